@@ -1,0 +1,30 @@
+#pragma once
+// Reading and writing pixels by colour across pixel formats.
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "ExtBitmap.h"
+
+namespace bowmend {
+
+// The colour of pixel x in a row of the given format and palette.
+TColor PixelColour(const std::uint8_t* row, int x, TPixelFormat format, const TPalette& palette);
+
+// Maps colours to the nearest entry of an 8-bit image's palette.
+class TNearestIndex {
+public:
+    explicit TNearestIndex(const TPalette& palette);
+    std::uint8_t operator()(TColor colour);
+
+private:
+    const TPalette& FPalette;
+    bool FGreyRamp;
+    std::unordered_map<TColor, std::uint8_t> FCache;
+};
+
+// Stores colour as pixel x of a row; 8-bit rows go through nearest.
+void StorePixel(std::uint8_t* row, int x, TPixelFormat format, TNearestIndex& nearest,
+                TColor colour);
+
+}  // namespace bowmend

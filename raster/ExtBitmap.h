@@ -1,0 +1,130 @@
+#pragma once
+// TExtBitmap: the one raster image class of the program. Rows are padded to 4 bytes
+// and always lie top-down in memory (row 0 first); the bottom-up order of BMP files is
+// handled by the file code alone.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "IPL.h"
+
+namespace bowmend {
+
+class TStream;
+
+enum class TPixelFormat { pf8bit, pf24bit, pf32bit };
+
+// A colour as 0x00BBGGRR.
+using TColor = std::uint32_t;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+// What reading a pixel outside the image gives.
+constexpr TColor clInvalid = 0xFFFFFFFF;
+
+constexpr TColor RGBColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return TColor{r} | (TColor{g} << 8) | (TColor{b} << 16);
+}
+constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
+constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
+
+struct TPaletteEntry {
+    std::uint8_t Red = 0, Green = 0, Blue = 0, Flags = 0;
+    bool operator==(const TPaletteEntry&) const = default;
+};
+using TPalette = std::vector<TPaletteEntry>;
+
+// 256 entries, entry k being red k, green k, blue k.
+const TPalette& GreyRamp();
+bool IsGreyRamp(const TPalette& palette);
+
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+int BitsPerPixel(TPixelFormat format);
+// 4 * ceil(width * bits / 32), computed without overflow.
+std::size_t RowStride(std::int64_t width, TPixelFormat format);
+
+class TExtBitmap {
+public:
+    TExtBitmap() = default;
+    virtual ~TExtBitmap();
+    // Pixel buffers can be huge: copies are made only on purpose, through Assign.
+    TExtBitmap(const TExtBitmap&) = delete;
+    TExtBitmap& operator=(const TExtBitmap&) = delete;
+
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    bool Empty() const { return FWidth == 0 || FHeight == 0; }
+    // Keep the pixels that still fit at the top left; new area takes the brush colour.
+    void SetWidth(int width);
+    void SetHeight(int height);
+    void SetSize(int width, int height);
+
+    TPixelFormat PixelFormat() const { return FPixelFormat; }
+    // Converts the pixels by colour; switching to 8 bits installs the grey ramp.
+    void SetPixelFormat(TPixelFormat format);
+
+    std::size_t Stride() const { return RowStride(FWidth, FPixelFormat); }
+    // Row 0 is the top row. Raises EInvalidGraphic for an index outside the image.
+    std::uint8_t* ScanLine(int row);
+    const std::uint8_t* ScanLine(int row) const;
+
+    const TPalette& Palette() const { return FPalette; }
+    // An empty palette removes the colour table.
+    void SetPalette(TPalette palette);
+
+    TColor BrushColor() const { return FBrushColor; }
+    void SetBrushColor(TColor colour) { FBrushColor = colour; }
+    void FillRect(const TRect& rect);
+    // Draws source unscaled with its top-left corner at (x, y), clipped, by colour.
+    void Draw(int x, int y, const TExtBitmap& source);
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor colour);
+
+    void Assign(const TExtBitmap& source);
+    // Tells whoever shows the image that its pixels changed.
+    void Modified();
+    std::function<void()> OnChange;
+
+    // Resolution fields of the BMP header, kept from a loaded file.
+    std::int32_t XPelsPerMeter = 0;
+    std::int32_t YPelsPerMeter = 0;
+
+    // BMP files.
+    virtual void LoadFromStream(TStream& stream);
+    void LoadFromFile(const std::string& fileName);
+    virtual void SaveToFile(const std::string& fileName);
+    // Hands the BMP file's bytes to sink in order.
+    void SaveToSink(const std::function<void(const void*, std::size_t)>& sink) const;
+
+    // Bridge to the image library. The caller releases what it gets with iplDeallocate(31).
+    TIplImage* MakeBlankIPL(std::int32_t width, std::int32_t height);
+    TIplImage* CopyToIPL(std::int32_t width, std::int32_t height, std::int32_t dx, std::int32_t dy);
+    TIplImage* MakeIPL();
+    void AssignFromIPL(const TIplImage* image);
+    void SetGreyPalette();
+
+    // For decoders: a new zero-filled buffer of that size and format, palette kept.
+    void Allocate(int width, int height, TPixelFormat format);
+    // Exchanges everything but the brush and the change handler.
+    void Swap(TExtBitmap& other) noexcept;
+
+private:
+    void ReleasePixels() noexcept;
+    void Resize(int width, int height);
+
+    int FWidth = 0;
+    int FHeight = 0;
+    TPixelFormat FPixelFormat = TPixelFormat::pf24bit;
+    std::uint8_t* FPixels = nullptr;
+    std::size_t FBytes = 0;
+    TPalette FPalette;
+    TColor FBrushColor = clWhite;
+};
+
+}  // namespace bowmend

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds everything from scratch with the sanitizers,
+# runs every test, then fuzzes each file reader for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+install_packages
+
+rm -rf build/test build/fuzz
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWMEND_SANITIZE=ON
+cmake --build build/test
+ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBOWMEND_FUZZ=ON -DBOWMEND_FUZZ_SECONDS="${BOWMEND_FUZZ_SECONDS:-60}"
+cmake --build build/fuzz
+ctest --test-dir build/fuzz --output-on-failure
