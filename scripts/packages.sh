@@ -1,7 +1,7 @@
 # The Debian packages the build and the tests need, installed only when missing.
 BOWMEND_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  libgtest-dev libbenchmark-dev libjpeg62-turbo-dev
+  libgtest-dev libbenchmark-dev libjpeg62-turbo-dev qt6-base-dev
 )
 
 install_packages() {
