@@ -1,0 +1,98 @@
+#pragma once
+// The JPEG codec layer: one properties record per call, filled by the caller, read and
+// written by the calls. Files are opened and closed within each read or write call.
+// Paths and comments are passed as bytes (UTF-8 where the system needs an encoding).
+
+#include <cstdint>
+#include <type_traits>
+
+namespace bowmend {
+
+// Colour spaces, on the memory side and the file side.
+enum class TJpegColour : std::int32_t {
+    Other = 0,
+    RGB = 1,
+    BGR = 2,    // memory: blue, green, red
+    YCbCr = 3,  // file: three channels
+    Grey = 4,
+    BGRA = 5,  // memory: blue, green, red, then alpha (255 for every decoded pixel)
+    CMYK = 6,  // file: four channels, read only
+    YCCK = 7,  // file: four channels, read only
+};
+
+// Chroma subsampling of a colour file.
+enum class TJpegSubsampling : std::int32_t {
+    None = 0,  // every channel at full resolution, the only choice for grey files
+    H2V2 = 1,  // chroma halved both ways; what initialisation sets
+    H2V1 = 2,  // chroma halved across only
+};
+
+// What ijlRead and ijlWrite do.
+enum TJpegIoMode : std::int32_t {
+    JpegReadParams = 0,  // file width, height, channels and colour space only
+    JpegReadImage = 2,
+    JpegWriteImage = 8,
+    JpegReadHalf = 14,  // each side (n + 1) / 2
+    JpegReadQuarter = 16,
+    JpegReadEighth = 18,
+};
+
+// 0 is success; a positive status is an image delivered despite damaged data (the
+// damaged part is filled in); a negative status is a failure.
+enum TJpegStatus : std::int32_t {
+    JpegOk = 0,
+    JpegDamagedData = 1,
+    JpegNotInitialised = -1,
+    JpegBadArgument = -2,
+    JpegUnsupported = -3,
+    JpegCannotOpen = -4,
+    JpegCodecError = -5,
+    JpegTooLarge = -6,
+    JpegWriteFailed = -7,
+};
+
+struct TJpegProperties {
+    // Memory image. A negative height says the rows lie bottom-up (last row first);
+    // each row is width * channels bytes followed by PadBytes unused bytes.
+    std::uint8_t* MemPixels;
+    std::int32_t MemWidth;
+    std::int32_t MemHeight;
+    std::int32_t MemPadBytes;
+    std::int32_t MemChannels;
+    TJpegColour MemColour;
+
+    // File. The name is zero-terminated.
+    const char* FileName;
+    std::int32_t FileWidth;
+    std::int32_t FileHeight;
+    std::int32_t FileChannels;
+    TJpegColour FileColour;
+    TJpegSubsampling FileSubsampling;
+
+    // Coding.
+    std::int32_t Quality;
+    const char* Comment;  // not zero-terminated; nothing is written for length 0
+    std::uint16_t CommentLength;
+
+    std::uint32_t InitMark;  // set by ijlInit, cleared by ijlFree
+};
+// Callers fill the record with zero bytes before ijlInit.
+static_assert(std::is_trivially_copyable_v<TJpegProperties>);
+
+struct TJpegLibVersion {
+    std::int32_t Major;
+    std::int32_t Minor;
+    const char* Name;
+    const char* CodecVersion;
+};
+
+// Puts the defaults into a zero-filled record: quality 75, YCbCr with H2V2 subsampling,
+// BGR memory rows. Returns JpegOk.
+TJpegStatus ijlInit(TJpegProperties* props) noexcept;
+TJpegStatus ijlFree(TJpegProperties* props) noexcept;
+TJpegStatus ijlRead(TJpegProperties* props, std::int32_t mode) noexcept;
+TJpegStatus ijlWrite(TJpegProperties* props, std::int32_t mode) noexcept;
+// Version 1.60: comments are written.
+const TJpegLibVersion* ijlGetLibVersion() noexcept;
+
+}  // namespace bowmend

@@ -1,0 +1,64 @@
+#pragma once
+// What the JPEG layer's files share behind IJL.h. Never included outside platform/.
+//
+// libjpeg reports a fatal error by calling error_exit, which must not return. We leave
+// with longjmp to the setjmp of the one function that drives libjpeg; so that no C++
+// destructor is ever skipped, those functions and every callback that can fail keep
+// only trivially destructible locals alive while libjpeg runs.
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "IJL.h"
+
+namespace bowmend {
+
+class TAtomicFileWriter;
+
+// libjpeg's own working memory (whole-image coefficient buffers of progressive files)
+// stops here, like the pixel buffers of the raster layer.
+constexpr std::uint64_t MaxCodecMemory = std::uint64_t{2} << 30;
+
+struct TJpegErrorTrap {
+    jpeg_error_mgr Manager;  // first, so that callbacks get from cinfo->err to the trap
+    std::jmp_buf Jump;
+    TJpegStatus Failure;
+};
+
+// Points cinfo's error handling at trap: errors jump, warnings are counted in silence.
+jpeg_error_mgr* InstallErrorTrap(TJpegErrorTrap& trap);
+// Ends the libjpeg call in progress with status.
+[[noreturn]] void FailJpeg(j_common_ptr cinfo, TJpegStatus status);
+
+// Where image row y (0 at the top) lies in the memory image.
+struct TMemoryRows {
+    std::uint8_t* Base;
+    std::size_t Stride;
+    std::int32_t Height;
+    bool BottomUp;
+
+    std::uint8_t* Row(std::int32_t y) const {
+        const std::int32_t stored = BottomUp ? Height - 1 - y : y;
+        return Base + Stride * static_cast<std::size_t>(stored);
+    }
+};
+
+// Checks the memory side of props; JpegOk or JpegBadArgument.
+TJpegStatus CheckMemoryImage(const TJpegProperties& props);
+TMemoryRows MemoryRows(const TJpegProperties& props);
+
+// Reading opens FileName itself; a handle below 0 means it could not be opened.
+int OpenForReading(const char* fileName) noexcept;
+void CloseHandle(int handle) noexcept;
+void AttachFileSource(j_decompress_ptr cinfo, int handle);
+void AttachFileDestination(j_compress_ptr cinfo, TAtomicFileWriter& file);
+
+TJpegStatus DecodeJpeg(TJpegProperties& props, std::int32_t mode) noexcept;
+TJpegStatus EncodeJpeg(TJpegProperties& props) noexcept;
+
+}  // namespace bowmend
