@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "Exceptions.h"
 #include "ExtBitmap.h"
 #include "Streams.h"
 
@@ -14,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const bowmend::Exception&) {
         return 0;
     }
+    if (image.Empty()) return 0;
     // Touch what came out so wrong sizes show up as memory errors.
-    volatile std::uint8_t sink = 0;
-    for (int y = 0; y < image.Height(); y += 1 + image.Height() / 64) sink ^= image.ScanLine(y)[0];
+    unsigned sum = 0;
+    for (int y = 0; y < image.Height(); y += 1 + image.Height() / 64) sum += image.ScanLine(y)[0];
+    volatile unsigned sink = sum;
     (void)sink;
     return 0;
 }
