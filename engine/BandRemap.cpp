@@ -1,0 +1,148 @@
+#include "BandRemap.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "ColourConversion.h"
+
+namespace bowmend {
+
+namespace {
+
+constexpr int WeightBits = 23;
+
+bool IsBowTieShaped(const TRemapArray& table) {
+    for (int r = 0; r < table.Height(); ++r)
+        for (int c = 0; c < table.Width(); ++c) {
+            const float y = table.Y(c, r);
+            if (table.X(c, r) != static_cast<float>(c) || !(y >= 0 && y <= table.Height() - 1))
+                return false;
+        }
+    return true;
+}
+
+// Round(p0 + w * (p1 - p0)), halves to even, with w = scaled / 2^23: exact in 32 bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void BlendRun(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
+              std::uint8_t* out, int count) {
+    for (int j = 0; j < count; ++j) {
+        const std::int32_t x = (std::int32_t{p0[j]} << WeightBits) +
+                               scaled[j] * (std::int32_t{p1[j]} - std::int32_t{p0[j]});
+        out[j] = static_cast<std::uint8_t>(
+            (x + (1 << (WeightBits - 1)) - 1 + ((x >> WeightBits) & 1)) >> WeightBits);
+    }
+}
+
+std::uint8_t BlendInexact(std::uint8_t p0, std::uint8_t p1, float w) {
+    return static_cast<std::uint8_t>(std::nearbyint(p0 + static_cast<double>(w) * (p1 - p0)));
+}
+
+}  // namespace
+
+bool TBandRemapper::Handles(const TRemapArray& table, const TExtBitmap& source,
+                            const TExtBitmap& dest) {
+    const auto format = source.PixelFormat();
+    const bool viaLibrary = format == TPixelFormat::pf8bit ||
+                            (format == TPixelFormat::pf24bit && source.Width() <= 10900);
+    return viaLibrary && dest.PixelFormat() == TPixelFormat::pf24bit &&
+           dest.Width() == source.Width() && table.Width() == source.Width() &&
+           IsBowTieShaped(table);
+}
+
+TBandRemapper::TBandRemapper(const TRemapArray& table, const TExtBitmap& source)
+    : FSource(source),
+      FWidth(source.Width()),
+      FBytes(source.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3) {
+    for (int i = 0; i < table.Height(); ++i) {
+        TBandRow row;
+        row.Scaled.resize(static_cast<std::size_t>(FWidth) * FBytes);
+        for (int c = 0; c < FWidth; ++c) {
+            const float y = table.Y(c, i);
+            const int yt = static_cast<int>(y);
+            const float w = y - static_cast<float>(yt);
+            const long double scaled = std::ldexp(static_cast<long double>(w), WeightBits);
+            if (scaled != std::trunc(scaled)) row.Inexact.push_back({c, yt, w});
+            for (int k = 0; k < FBytes; ++k)
+                row.Scaled[c * FBytes + k] = static_cast<std::int32_t>(scaled);
+            if (row.Runs.empty() || row.Runs.back().SourceRow != yt)
+                row.Runs.push_back({c, c + 1, yt});
+            else
+                row.Runs.back().Last = c + 1;
+        }
+        FRows.push_back(std::move(row));
+    }
+    if (FBytes == 1) {
+        FGreyOf.resize(256);
+        TNearestIndex nearest(GreyRamp());
+        for (int k = 0; k < 256; ++k) {
+            const std::uint8_t index = static_cast<std::uint8_t>(k);
+            FGreyOf[k] = nearest(PixelColour(&index, 0, TPixelFormat::pf8bit, source.Palette()));
+            FGreyIdentity = FGreyIdentity && FGreyOf[k] == k;
+        }
+    }
+    FWhite.assign(static_cast<std::size_t>(FWidth) * 3, 255);
+}
+
+// Rows above the image read as white, as the untouched rows of a blank strip do.
+// Row s lies below the band and is read only with weight 0.
+std::vector<const std::uint8_t*> TBandRemapper::BandRows(
+    int v, std::vector<std::vector<std::uint8_t>>& grey) const {
+    const int s = static_cast<int>(FRows.size());
+    std::vector<const std::uint8_t*> rows(s + 1);
+    grey.resize(FGreyIdentity ? 0 : s + 1);
+    for (int yt = 0; yt <= s; ++yt) {
+        const int row = v + yt;
+        if (row < 0 || row >= FSource.Height()) {
+            rows[yt] = FWhite.data();
+            continue;
+        }
+        rows[yt] = FSource.ScanLine(row);
+        if (FBytes == 3 || FGreyIdentity) continue;
+        grey[yt].resize(FWidth);
+        for (int x = 0; x < FWidth; ++x) grey[yt][x] = FGreyOf[rows[yt][x]];
+        rows[yt] = grey[yt].data();
+    }
+    return rows;
+}
+
+void TBandRemapper::RemapRow(const TBandRow& bandRow, const std::vector<const std::uint8_t*>& rows,
+                             std::uint8_t* out) const {
+    for (const TRun& run : bandRow.Runs) {
+        const std::size_t at = static_cast<std::size_t>(run.First) * FBytes;
+        BlendRun(rows[run.SourceRow] + at, rows[run.SourceRow + 1] + at,
+                 bandRow.Scaled.data() + at, out + at, (run.Last - run.First) * FBytes);
+    }
+    for (const TInexact& e : bandRow.Inexact)
+        for (int k = 0; k < FBytes; ++k) {
+            const std::size_t at = static_cast<std::size_t>(e.Column) * FBytes + k;
+            out[at] = BlendInexact(rows[e.SourceRow][at], rows[e.SourceRow + 1][at], e.Weight);
+        }
+}
+
+void TBandRemapper::RemapBand(int v, TExtBitmap& dest) const {
+    std::vector<std::vector<std::uint8_t>> grey;
+    const std::vector<const std::uint8_t*> rows = BandRows(v, grey);
+    std::vector<std::uint8_t> line(FBytes == 1 ? FWidth : 0);
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        const int r = v + static_cast<int>(i);
+        if (r < 0 || r >= dest.Height()) continue;
+        std::uint8_t* out = dest.ScanLine(r);
+        if (FBytes == 3) {
+            RemapRow(FRows[i], rows, out);
+            continue;
+        }
+        RemapRow(FRows[i], rows, line.data());
+        for (int x = 0; x < FWidth; ++x) std::memset(out + 3 * x, line[x], 3);
+    }
+}
+
+void TBandRemapper::WhiteBand(int v, TExtBitmap& dest) const {
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        const int r = v + static_cast<int>(i);
+        if (r >= 0 && r < dest.Height()) std::memset(dest.ScanLine(r), 255, 3 * std::size_t(FWidth));
+    }
+}
+
+}  // namespace bowmend

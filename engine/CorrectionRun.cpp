@@ -1,0 +1,157 @@
+#include "CorrectionRun.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "BandRemap.h"
+#include "BowTieModel.h"
+#include "Busy.h"
+#include "DarkLines.h"
+#include "Geometry.h"
+#include "Parallel.h"
+#include "RemapArray.h"
+#include "Resolution.h"
+#include "StripRemap.h"
+
+namespace bowmend {
+
+namespace {
+
+// Bands handed to the threads at a time; progress is reported band by band before each.
+constexpr int BandsPerBatch = 16;
+
+class TBusyScope {
+public:
+    explicit TBusyScope(const TCorrectionHooks& hooks) : FHooks(hooks), FPriority(hooks.IdlePriority) {
+        if (FHooks.Busy) FHooks.Busy(true);
+    }
+    ~TBusyScope() {
+        if (FHooks.Busy) FHooks.Busy(false);
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    const TCorrectionHooks& FHooks;
+    TIdlePriorityScope FPriority;
+};
+
+// Remembers the maximum so that a later position can be reported against it.
+class TProgressReport {
+public:
+    explicit TProgressReport(const TProgress& progress) : FProgress(progress) {}
+    void operator()(int position, int maximum) {
+        FMaximum = maximum;
+        if (FProgress) FProgress(position, maximum);
+    }
+    void Position(int position) { (*this)(position, FMaximum); }
+
+private:
+    const TProgress& FProgress;
+    int FMaximum = 0;
+};
+
+struct TBandWalk {
+    const TExtBitmap& Source;
+    TExtBitmap& Dest;
+    const TCorrectionSettings& Settings;
+    int S;          // scan height
+    int BandCount;  // the walk makes BandCount + 1 passes
+};
+
+bool Corrected(const TBandWalk& walk, int k) {
+    return walk.Settings.Full || InPreviewWindow(k, walk.BandCount);
+}
+
+int BandStart(const TBandWalk& walk, int k) { return k * walk.S - walk.Settings.Phase; }
+
+void WalkThroughStrips(const TBandWalk& walk, const TRemapArray& table, TProgressReport& report) {
+    TExtBitmap stripIn;
+    stripIn.SetPixelFormat(walk.Source.PixelFormat());
+    stripIn.SetSize(walk.Source.Width(), walk.S);
+    TExtBitmap stripOut;
+    stripOut.Assign(stripIn);
+    for (int k = 0; k <= walk.BandCount; ++k) {
+        report.Position(k);
+        PumpMessagesOnTick();
+        const int v = BandStart(walk, k);
+        if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
+        stripIn.Draw(0, -v, walk.Source);
+        if (Corrected(walk, k))
+            RemapStrip(table, stripIn, stripOut, 1, false);
+        else
+            stripOut.FillRect({0, 0, stripOut.Width(), stripOut.Height()});
+        walk.Dest.Draw(0, v, stripOut);
+    }
+}
+
+void WalkDirect(const TBandWalk& walk, const TRemapArray& table, TProgressReport& report,
+                int threads) {
+    const TBandRemapper remapper(table, walk.Source);
+    for (int first = 0; first <= walk.BandCount; first += BandsPerBatch) {
+        const int last = std::min(walk.BandCount + 1, first + BandsPerBatch);
+        for (int k = first; k < last; ++k) {
+            report.Position(k);
+            PumpMessagesOnTick();
+        }
+        ParallelFor(first, last, threads, [&](int lo, int hi) {
+            for (int k = lo; k < hi; ++k) {
+                const int v = BandStart(walk, k);
+                if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
+                if (Corrected(walk, k))
+                    remapper.RemapBand(v, walk.Dest);
+                else
+                    remapper.WhiteBand(v, walk.Dest);
+            }
+        });
+    }
+}
+
+}  // namespace
+
+int BandCount(int sourceHeight, int scanHeight) {
+    return (sourceHeight + scanHeight - 1) / scanHeight + 1;
+}
+
+bool BandAdmitted(int v, int scanHeight, int sourceHeight) {
+    return v >= (-scanHeight) / 2 && v + scanHeight < sourceHeight;
+}
+
+bool InPreviewWindow(int k, int bandCount) {
+    return std::abs(k - bandCount / 2) <= PreviewBandRadius;
+}
+
+void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
+                  const TCorrectionHooks& hooks) {
+    dest.SetWidth(source.Width());
+    const auto s = ScanHeight(settings.ResolutionIndex);
+    // One column has no centre to measure from: copied like a class without bands.
+    if (!s || source.Width() < 2) {
+        dest.Draw(0, 0, source);
+        dest.Modified();
+        return;
+    }
+    const TBandWalk walk{source, dest, settings, *s, BandCount(source.Height(), *s)};
+    TProgressReport report(hooks.Progress);
+    {
+        TBusyScope busy(hooks);
+        dest.FillRect({0, 0, dest.Width(), dest.Height()});
+        TRemapArray table(source.Width(), *s);
+        report(0, walk.BandCount);
+        FillBowTieTable(table);
+        if (!hooks.ThroughStrips && TBandRemapper::Handles(table, source, dest))
+            WalkDirect(walk, table, report, hooks.Threads);
+        else
+            WalkThroughStrips(walk, table, report);
+        FillDarkBottomLines(dest);
+        if (settings.CorrectGeometry)
+            CorrectGeometry(
+                dest, settings.ResolutionIndex,
+                [&report](int position, int maximum) { report(position, maximum); },
+                hooks.Threads);
+        dest.Modified();
+        report.Position(0);
+    }
+}
+
+}  // namespace bowmend

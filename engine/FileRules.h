@@ -1,0 +1,29 @@
+#pragma once
+// What a file's name decides: which files are taken, how they are read, which
+// resolution class they suggest, and where the result goes. Shared by the window and
+// the command line.
+
+#include <string>
+
+namespace bowmend {
+
+// The text from the last "." after the last path separator, dot included; "" if none.
+std::string ExtractFileExt(const std::string& path);
+// The text after the last path separator.
+std::string ExtractFileName(const std::string& path);
+// Change only the ASCII letters.
+std::string UpperCaseAscii(std::string text);
+std::string LowerCaseAscii(std::string text);
+
+// ".BMP", ".JPG" or ".JPEG" in any case: what a drop accepts.
+bool IsAcceptedImageFile(const std::string& path);
+// Only ".BMP" is read (and written back) as BMP; anything else is JPEG.
+bool IsBmpFile(const std::string& path);
+
+// The class the name tags and the image width suggest, or current when none does.
+int GuessResolutionClass(const std::string& path, int imageWidth, int current);
+
+// The input's path with its extension replaced by ".bowfix.bmp" or ".bowfix.jpg".
+std::string OutputFileName(const std::string& sourcePath, bool saveAsBitmap);
+
+}  // namespace bowmend

@@ -1,0 +1,135 @@
+// Column positions are computed in extended precision with the roundings of the model;
+// the blend is then done in exact integer arithmetic wherever the weight allows, which
+// gives the same bytes as the extended formula.
+
+#include "Geometry.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Parallel.h"
+#include "Resolution.h"
+
+namespace bowmend {
+
+namespace {
+
+constexpr int WeightBits = 23;
+constexpr long double WeightScale = 1 << WeightBits;
+
+// Scan angle under which ground pixel i is seen, and its table entry.
+struct TColumnPoint {
+    double Alpha;
+    float Position;
+};
+
+TColumnPoint ColumnPoint(int i, const TGroundSampling& sampling, int hw) {
+    const double g = static_cast<double>((i + 0.5L) * sampling.PixelKm);
+    const double theta = static_cast<double>(g / EarthRadiusKm);
+    const long double t = theta;
+    const double alpha = static_cast<double>(
+        std::atan(std::sin(t) / ((1 - std::cos(t)) + sampling.AltitudeKm / EarthRadiusKm)));
+    const float position =
+        static_cast<float>(static_cast<long double>(hw - 1) * alpha / MaxScanAngle);
+    return {alpha, position};
+}
+
+// How one output column is taken from its source row.
+struct TColumnSource {
+    std::vector<int> Index;     // left source pixel
+    std::vector<float> Weight;  // of the right one
+    std::vector<std::int32_t> Scaled;  // Weight * 2^23 when that is exact, else -1
+};
+
+TColumnSource ColumnSources(const std::vector<float>& positions, int sourceWidth) {
+    TColumnSource s;
+    for (float p : positions) {
+        const float whole = std::trunc(p);
+        const int idx = static_cast<int>(std::clamp<float>(whole, 0, sourceWidth - 2));
+        const float w = p - whole;
+        const long double scaled = w * WeightScale;
+        s.Index.push_back(idx);
+        s.Weight.push_back(w);
+        s.Scaled.push_back(w >= 0 && scaled == std::trunc(scaled) ? static_cast<std::int32_t>(scaled)
+                                                                  : -1);
+    }
+    return s;
+}
+
+// Weights the integers cannot carry (negative, or finer than 2^-23), with the result
+// held to 0..255 when a negative weight carries the blend out of range.
+std::uint8_t BlendExtended(std::uint8_t s0, std::uint8_t s1, float w) {
+    const long double v = (1 - static_cast<long double>(w)) * s0 + static_cast<long double>(w) * s1;
+    return static_cast<std::uint8_t>(std::trunc(std::clamp<long double>(v, 0, 255)));
+}
+
+inline std::uint8_t BlendExact(int s0, int s1, std::int32_t scaled) {
+    return static_cast<std::uint8_t>(((s0 << WeightBits) + scaled * (s1 - s0)) >> WeightBits);
+}
+
+void ResampleRow(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& c, int bytes) {
+    const std::size_t count = c.Index.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint8_t* p = s + static_cast<std::size_t>(c.Index[k]) * bytes;
+        std::uint8_t* out = t + k * bytes;
+        const std::int32_t a = c.Scaled[k];
+        for (int j = 0; j < bytes; ++j)
+            out[j] = a >= 0 ? BlendExact(p[j], p[j + bytes], a)
+                            : BlendExtended(p[j], p[j + bytes], c.Weight[k]);
+    }
+}
+
+}  // namespace
+
+std::vector<float> ColumnTable(int resolutionIndex, int width) {
+    const auto sampling = GroundSampling(resolutionIndex, width);
+    if (!sampling) return {};
+    const int hw = width % 2 == 0 ? width / 2 : (width + 1) / 2;
+    std::vector<float> right;
+    for (int i = 0;; ++i) {
+        const TColumnPoint point = ColumnPoint(i, *sampling, hw);
+        right.push_back(point.Position);
+        if (!(point.Alpha <= MaxScanAngle)) break;
+    }
+    const std::size_t n = right.size();
+    std::vector<float> table(2 * n);
+    for (std::size_t j = 0; j < n; ++j) {
+        table[n + j] = right[j];
+        table[j] = -right[n - 1 - j];
+    }
+    for (float& entry : table) entry = static_cast<float>(entry + (hw - 0.5L));
+    return table;
+}
+
+void CorrectGeometry(TExtBitmap& image, int resolutionIndex, const TProgress& progress,
+                     int threads) {
+    const auto format = image.PixelFormat();
+    if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit) return;
+    if (image.Width() < 2) return;
+    const std::vector<float> table = ColumnTable(resolutionIndex, image.Width());
+    if (table.empty()) return;
+    ResampleColumns(image, table, progress, threads);
+}
+
+void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
+                     const TProgress& progress, int threads) {
+    if (image.Width() < 2) return;
+    TExtBitmap copy;
+    copy.Swap(image);  // the pixels move to the copy; no byte is duplicated
+    const int h = copy.Height();
+    image.Allocate(static_cast<int>(positions.size()), h, copy.PixelFormat());
+    image.SetPalette(copy.Palette());
+    image.XPelsPerMeter = copy.XPelsPerMeter;
+    image.YPelsPerMeter = copy.YPelsPerMeter;
+    const TColumnSource sources = ColumnSources(positions, copy.Width());
+    const int bytes = copy.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
+    for (int chunk = 0; chunk < h; chunk += 100) {
+        if (progress) progress(chunk, h - 1);
+        ParallelFor(chunk, std::min(h, chunk + 100), threads, [&](int lo, int hi) {
+            for (int r = lo; r < hi; ++r) ResampleRow(copy.ScanLine(r), image.ScanLine(r), sources, bytes);
+        });
+    }
+    image.Modified();
+}
+
+}  // namespace bowmend

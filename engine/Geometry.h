@@ -1,0 +1,26 @@
+#pragma once
+// Along-scan geometry: resample every row so that equal ground distances take equal
+// numbers of pixels. Source columns are equally spaced in scan angle up to 55 degrees.
+
+#include <cstdint>
+#include <vector>
+
+#include "ExtBitmap.h"
+#include "Progress.h"
+
+namespace bowmend {
+
+constexpr long double EarthRadiusKm = 6378.135L;
+constexpr double MaxScanAngle = 0.9599310885968813;  // 55 degrees
+
+// Source position of every output column, for an image W wide.
+std::vector<float> ColumnTable(int resolutionIndex, int width);
+
+// Leaves images other than 8- and 24-bit, classes without a ground sampling, and
+// images narrower than 2 pixels unchanged.
+void CorrectGeometry(TExtBitmap& image, int resolutionIndex, const TProgress& progress,
+                     int threads = 1);
+void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
+                     const TProgress& progress, int threads = 1);
+
+}  // namespace bowmend
