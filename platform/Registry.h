@@ -1,0 +1,72 @@
+#pragma once
+// The registry accessor: one object per operation, opened on one key below a root key
+// and closed when it dies. On Windows it sits on the system registry; elsewhere on a
+// typed file store, one REGEDIT4 text file per key (see RegistryFileStore.cpp).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Exceptions.h"
+
+namespace bowmend {
+
+using TRootKey = std::uint32_t;
+inline constexpr TRootKey HKeyCurrentUser = 0x80000001u;
+inline constexpr TRootKey HKeyLocalMachine = 0x80000002u;
+
+inline constexpr std::uint32_t KeyQueryValue = 0x0001u;
+inline constexpr std::uint32_t KeySetValue = 0x0002u;
+inline constexpr std::uint32_t KeyAllAccess = 0xF003Fu;
+inline constexpr std::uint32_t KeyReadWrite = 0x2001Fu;
+
+class ERegistryException : public Exception {
+    using Exception::Exception;
+};
+
+namespace registry {
+class TOpenKey;
+}
+
+class TRegistry {
+  public:
+    explicit TRegistry(TRootKey rootKey = HKeyCurrentUser, std::uint32_t access = KeyAllAccess);
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    TRootKey RootKey() const { return FRootKey; }
+    void SetRootKey(TRootKey rootKey);
+    std::uint32_t Access() const { return FAccess; }
+    void SetAccess(std::uint32_t access) { FAccess = access; }
+
+    // Paths are taken relative to the root key; a leading backslash is dropped.
+    bool KeyExists(const std::string& key) const;
+    // Closes any open key first; on failure no key stays open.
+    bool OpenKey(const std::string& key, bool canCreate);
+    void CloseKey();
+    bool HasOpenKey() const { return FKey != nullptr; }
+
+    // Raise ERegistryException unless a key is open and the value is a 4-byte DWORD.
+    bool ReadBool(const std::string& name) const;
+    std::int32_t ReadInteger(const std::string& name) const;
+    // Store a 4-byte DWORD (a Boolean as 0 or 1). Raise ERegistryException on failure.
+    void WriteBool(const std::string& name, bool value);
+    void WriteInteger(const std::string& name, std::int32_t value);
+    bool DeleteValue(const std::string& name);
+
+  private:
+    std::uint32_t ReadDword(const std::string& name) const;
+    void WriteDword(const std::string& name, std::uint32_t value);
+
+    TRootKey FRootKey;
+    std::uint32_t FAccess;
+    std::unique_ptr<registry::TOpenKey> FKey;
+};
+
+// Where the file store keeps the keys of a root; an empty folder restores the default
+// (HKEY_CURRENT_USER: $XDG_CONFIG_HOME or ~/.config; HKEY_LOCAL_MACHINE: /etc/xdg).
+// Tests move a root elsewhere with it. Has no effect on the Windows registry.
+void SetRegistryStoreFolder(TRootKey rootKey, const std::string& folder);
+
+}  // namespace bowmend

@@ -1,0 +1,79 @@
+// The registry accessor on the system registry. Built only on Windows.
+
+#include <windows.h>
+
+#include "RegistryBackend.h"
+
+namespace bowmend {
+
+void SetRegistryStoreFolder(TRootKey, const std::string&) {}
+
+namespace registry {
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+// The predefined keys are sign-extended 32-bit numbers.
+HKEY RootHandle(TRootKey root) {
+    return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
+}
+
+class TSystemKey : public TOpenKey {
+  public:
+    explicit TSystemKey(HKEY key) : FKey(key) {}
+    ~TSystemKey() override { RegCloseKey(FKey); }
+
+    std::optional<std::uint32_t> ReadDword(const std::string& name) override {
+        DWORD type = 0, value = 0, size = sizeof value;
+        const auto result = RegQueryValueExW(FKey, Wide(name).c_str(), nullptr, &type,
+                                             reinterpret_cast<BYTE*>(&value), &size);
+        if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
+            return std::nullopt;
+        return value;
+    }
+
+    bool WriteDword(const std::string& name, std::uint32_t value) override {
+        const DWORD data = value;
+        return RegSetValueExW(FKey, Wide(name).c_str(), 0, REG_DWORD,
+                              reinterpret_cast<const BYTE*>(&data), sizeof data) == ERROR_SUCCESS;
+    }
+
+    bool DeleteValue(const std::string& name) override {
+        return RegDeleteValueW(FKey, Wide(name).c_str()) == ERROR_SUCCESS;
+    }
+
+  private:
+    HKEY FKey;
+};
+
+}  // namespace
+
+bool KeyExists(TRootKey root, const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(RootHandle(root), Wide(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::unique_ptr<TOpenKey> OpenKey(TRootKey root, const std::string& path, bool create,
+                                  std::uint32_t access) {
+    HKEY key = nullptr;
+    const auto result = create
+                            ? RegCreateKeyExW(RootHandle(root), Wide(path).c_str(), 0, nullptr, 0,
+                                              access, nullptr, &key, nullptr)
+                            : RegOpenKeyExW(RootHandle(root), Wide(path).c_str(), 0, access, &key);
+    if (result != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<TSystemKey>(key);
+}
+
+}  // namespace registry
+
+}  // namespace bowmend
