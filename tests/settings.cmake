@@ -1,0 +1,8 @@
+# Settings that survive between runs: the registry store and the variables without a
+# GUI, the self-persisting controls on Qt's offscreen platform.
+bowmend_test(registry_tests
+  SOURCES RegistryTextTest.cpp RegistryStoreTest.cpp TestFiles.cpp
+  LIBS bowmend_platform)
+bowmend_test(settings_tests
+  SOURCES RegistryVariablesTest.cpp RegistryFormInfoTest.cpp TestFiles.cpp
+  LIBS bowmend_settings)
