@@ -104,7 +104,8 @@ void TqvrUpDown::AssociateEdited(const QString& text) {
 }
 
 bool TqvrUpDown::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FAssociate && event->type() == QEvent::KeyPress) {
+    // The type first: while the edit box is being destroyed it is no QLineEdit any more.
+    if (event->type() == QEvent::KeyPress && watched == FAssociate) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             StepBy(key == Qt::Key_Up ? 1 : -1);

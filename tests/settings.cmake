@@ -6,3 +6,8 @@ bowmend_test(registry_tests
 bowmend_test(settings_tests
   SOURCES RegistryVariablesTest.cpp RegistryFormInfoTest.cpp TestFiles.cpp
   LIBS bowmend_settings)
+
+find_package(Qt6 REQUIRED COMPONENTS Test)
+bowmend_test(settings_widget_tests
+  SOURCES qvrControlsTest.cpp TestFiles.cpp
+  LIBS bowmend_settings_widgets Qt6::Test)
