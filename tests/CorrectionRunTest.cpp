@@ -1,0 +1,216 @@
+// The band walk of a correction run, and the direct path matching the strip path.
+
+#include <gtest/gtest.h>
+
+#include "BmpBuilder.h"
+#include "CorrectionRun.h"
+#include "Exceptions.h"
+
+namespace bowmend {
+namespace {
+
+using test::Pattern;
+
+TEST(BandWalk, CountsAndAdmission) {
+    struct Case {
+        int height, s, phase;
+        std::vector<int> treated;  // band starts v
+    } cases[] = {
+        {120, 40, 3, {-3, 37, 77}},
+        {120, 40, 25, {15, 55}},
+        {117, 40, 3, {-3, 37}},
+        {20, 5, 2, {-2, 3, 8, 13}},
+        {20, 5, 3, {2, 7, 12}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> treated;
+        const int count = BandCount(c.height, c.s);
+        for (int k = 0; k <= count; ++k)
+            if (BandAdmitted(k * c.s - c.phase, c.s, c.height)) treated.push_back(k * c.s - c.phase);
+        EXPECT_EQ(treated, c.treated) << c.height << " rows, s " << c.s << ", phase " << c.phase;
+    }
+    EXPECT_EQ(BandCount(120, 40), 4);
+    EXPECT_EQ(BandCount(2000, 40), 51);
+    EXPECT_EQ(BandCount(320, 40), 9);
+    EXPECT_EQ(BandCount(360, 40), 10);
+}
+
+TEST(BandWalk, PreviewWindow) {
+    struct Case {
+        int bandCount;
+        std::vector<int> inside;
+    } cases[] = {{51, {21, 22, 23, 24, 25, 26, 27, 28, 29}},
+                 {9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},  // k = 9 is never admitted
+                 {10, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    for (const Case& c : cases) {
+        std::vector<int> inside;
+        for (int k = 0; k <= c.bandCount; ++k)
+            if (InPreviewWindow(k, c.bandCount)) inside.push_back(k);
+        EXPECT_EQ(inside, c.inside) << c.bandCount;
+    }
+}
+
+void RandomImage(TExtBitmap& image, TPixelFormat format, int width, int height, unsigned seed) {
+    image.SetPixelFormat(format);
+    image.SetSize(width, height);
+    const auto bytes = Pattern(image.Stride() * height, seed);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bytes.begin() + y * image.Stride(), image.Stride(), image.ScanLine(y));
+}
+
+void ResultFor(const TExtBitmap& source, TExtBitmap& dest) {
+    dest.SetBrushColor(clBlack);
+    dest.SetSize(source.Width(), source.Height());
+}
+
+struct TRun {
+    std::vector<std::pair<int, int>> Progress;
+    int BusyCalls = 0;
+};
+
+TRun Correct(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
+             bool throughStrips, int threads = 2) {
+    TRun run;
+    TCorrectionHooks hooks;
+    hooks.Progress = [&](int p, int m) { run.Progress.emplace_back(p, m); };
+    hooks.Busy = [&](bool) { ++run.BusyCalls; };
+    hooks.IdlePriority = false;
+    hooks.ThroughStrips = throughStrips;
+    hooks.Threads = threads;
+    RemoveBowTie(source, dest, settings, hooks);
+    return run;
+}
+
+bool RowIs(const TExtBitmap& image, int row, std::uint8_t value) {
+    const std::uint8_t* p = image.ScanLine(row);
+    return std::all_of(p, p + 3 * image.Width(), [&](std::uint8_t b) { return b == value; });
+}
+
+TEST(RemoveBowTie, RowsNoBandCovers) {
+    struct Case {
+        int height, phase;
+        std::vector<std::pair<int, int>> black;  // row ranges, both ends included
+    } cases[] = {{120, 3, {}},  // rows 117-119 are filled from row 116
+                 {120, 25, {{0, 14}, {95, 119}}},
+                 {117, 3, {{77, 116}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.height << " rows, phase " << c.phase);
+        TExtBitmap source, dest;
+        source.SetBrushColor(RGBColor(200, 150, 100));
+        source.SetSize(120, c.height);
+        ResultFor(source, dest);
+        Correct(source, dest, {0, c.phase, false, true}, false);
+        for (int row = 0; row < c.height; ++row) {
+            bool black = false;
+            for (auto [first, last] : c.black) black = black || (row >= first && row <= last);
+            EXPECT_EQ(RowIs(dest, row, 0), black) << "row " << row;
+        }
+    }
+}
+
+TEST(RemoveBowTie, PreviewLeavesOuterBandsWhite) {
+    TExtBitmap source, dest;
+    RandomImage(source, TPixelFormat::pf24bit, 40, 360, 3);
+    ResultFor(source, dest);
+    Correct(source, dest, {0, 3, false, false}, false);
+    EXPECT_TRUE(RowIs(dest, 0, 255));  // band k = 0, at v = -3
+    EXPECT_TRUE(RowIs(dest, 36, 255));
+    EXPECT_FALSE(RowIs(dest, 37, 255));
+}
+
+TEST(RemoveBowTie, WithoutBandsTheSourceIsCopied) {
+    TExtBitmap source, dest;
+    RandomImage(source, TPixelFormat::pf24bit, 130, 120, 4);
+    for (int resolution : {4, -1}) {
+        ResultFor(source, dest);
+        const TRun run = Correct(source, dest, {resolution, 3, true, true}, false);
+        EXPECT_EQ(dest.Width(), 130);  // no geometry either
+        for (int y = 0; y < 120; ++y)
+            ASSERT_TRUE(std::equal(source.ScanLine(y), source.ScanLine(y) + 390, dest.ScanLine(y)));
+        EXPECT_EQ(run.BusyCalls, 0);
+        EXPECT_TRUE(run.Progress.empty());
+    }
+}
+
+TEST(RemoveBowTie, NarrowAndEmptyImagesAreCopied) {
+    for (int width : {0, 1}) {
+        TExtBitmap source, dest;
+        RandomImage(source, TPixelFormat::pf24bit, width, width == 0 ? 0 : 50, 5);
+        ResultFor(source, dest);
+        EXPECT_NO_THROW(Correct(source, dest, {0, 3, true, true}, false));
+        EXPECT_EQ(dest.Width(), width);
+        if (width == 1) {
+            EXPECT_EQ(dest.Pixel(0, 10), source.Pixel(0, 10));
+        }
+    }
+}
+
+TEST(RemoveBowTie, ThirtyTwoBitSourcesFailAndRestoreTheBusyState) {
+    TExtBitmap source, dest;
+    RandomImage(source, TPixelFormat::pf32bit, 50, 100, 6);
+    ResultFor(source, dest);
+    TRun run;
+    TCorrectionHooks hooks;
+    hooks.Busy = [&](bool) { ++run.BusyCalls; };
+    hooks.IdlePriority = false;
+    EXPECT_THROW(RemoveBowTie(source, dest, {0, 3, false, true}, hooks), EInvalidGraphicOperation);
+    EXPECT_EQ(run.BusyCalls, 2);
+}
+
+// The direct path must give exactly the bytes and progress of the strip path.
+TEST(RemoveBowTie, DirectPathMatchesTheStripPath) {
+    struct Case {
+        TPixelFormat format;
+        bool greyPalette;
+        int width, height, resolution, phase;
+        bool geometry, full;
+    } cases[] = {
+        {TPixelFormat::pf24bit, true, 120, 250, 0, 3, false, true},
+        {TPixelFormat::pf24bit, true, 121, 250, 0, 0, false, true},
+        {TPixelFormat::pf24bit, true, 120, 250, 0, 39, true, true},
+        {TPixelFormat::pf24bit, true, 130, 210, 1, 25, false, true},
+        {TPixelFormat::pf24bit, true, 677, 120, 2, 3, true, true},
+        {TPixelFormat::pf24bit, true, 101, 103, 3, 2, false, true},
+        {TPixelFormat::pf24bit, true, 101, 400, 3, 39, false, false},
+        {TPixelFormat::pf24bit, true, 120, 2000, 0, 3, false, false},
+        {TPixelFormat::pf8bit, true, 120, 250, 0, 3, true, true},
+        {TPixelFormat::pf8bit, false, 121, 230, 2, 7, false, true},
+        {TPixelFormat::pf8bit, true, 2, 60, 3, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << BitsPerPixel(c.format) << " bits, " << c.width << " x " << c.height
+                     << ", class " << c.resolution << ", phase " << c.phase << ", geometry "
+                     << c.geometry << ", full " << c.full);
+        TExtBitmap source, strips, direct;
+        RandomImage(source, c.format, c.width, c.height, c.width * 7 + c.phase);
+        if (!c.greyPalette) source.SetPalette(test::TestPalette(256));
+        ResultFor(source, strips);
+        ResultFor(source, direct);
+        const TCorrectionSettings settings{c.resolution, c.phase, c.geometry, c.full};
+        const TRun viaStrips = Correct(source, strips, settings, true);
+        const TRun viaDirect = Correct(source, direct, settings, false);
+        ASSERT_EQ(direct.Width(), strips.Width());
+        for (int y = 0; y < c.height; ++y)
+            ASSERT_TRUE(std::equal(strips.ScanLine(y), strips.ScanLine(y) + 3 * strips.Width(),
+                                   direct.ScanLine(y)))
+                << "row " << y;
+        EXPECT_EQ(viaDirect.Progress, viaStrips.Progress);
+        EXPECT_EQ(viaDirect.Progress.back().first, 0);
+    }
+}
+
+TEST(RemoveBowTie, ProgressCountsBandsThenRows) {
+    TExtBitmap source, dest;
+    RandomImage(source, TPixelFormat::pf24bit, 120, 250, 9);
+    ResultFor(source, dest);
+    const TRun run = Correct(source, dest, {0, 3, true, true}, false);
+    std::vector<std::pair<int, int>> expected = {{0, 8}};  // (250 + 39) / 40 + 1 bands
+    for (int k = 0; k <= 8; ++k) expected.emplace_back(k, 8);
+    for (int r = 0; r < 250; r += 100) expected.emplace_back(r, 249);
+    expected.emplace_back(0, 249);
+    EXPECT_EQ(run.Progress, expected);
+}
+
+}  // namespace
+}  // namespace bowmend

@@ -1,0 +1,55 @@
+// What file names decide: acceptance, reading, the class guess and the output name.
+
+#include <gtest/gtest.h>
+
+#include "FileRules.h"
+
+namespace bowmend {
+namespace {
+
+TEST(FileRules, AcceptedFilesAndHowTheyAreRead) {
+    struct Case {
+        const char* path;
+        bool accepted, bmp;
+    } cases[] = {{"scene.Bmp", true, true},          {"scene.jpeg", true, false},
+                 {"SCENE.JPG", true, false},         {"scene.jpe", false, false},
+                 {"scene.tif", false, false},        {"scene.bmp.txt", false, false},
+                 {"scene", false, false},            {"dir.bmp/scene", false, false},
+                 {"/data/x.y/scene.BMP", true, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAcceptedImageFile(c.path), c.accepted) << c.path;
+        EXPECT_EQ(IsBmpFile(c.path), c.bmp) << c.path;
+    }
+    EXPECT_EQ(UpperCaseAscii("a\xC3\xA9z"), "A\xC3\xA9Z");
+    EXPECT_EQ(ExtractFileName("/a/b.c/name.ext"), "name.ext");
+}
+
+TEST(FileRules, ResolutionGuess) {
+    struct Case {
+        const char* path;
+        int width, current, expected;
+    } cases[] = {
+        {"/d/terra.2km.jpg", 1000, 0, 3},       {"/d/TERRA.1KM.JPG", 1000, 0, 2},
+        {"/d/terra.250m.bmp", 1000, 2, 2},      {"/d/x.250m.j.4km.jpg", 1000, 2, 4},
+        {"/d/a.4km.jpg.250m.jpg", 1000, 2, 4},  {"/d/t.1km.jpg/scene.jpg", 1000, 3, 3},
+        {"/d/t.1km.jpg", 5416, 3, 0},           {"/d/t.4km.jpg", 8192, 3, 0},
+        {"/d/scene.jpg", 1234, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GuessResolutionClass(c.path, c.width, c.current), c.expected) << c.path;
+}
+
+TEST(FileRules, OutputNextToTheInput) {
+    struct Case {
+        const char* source;
+        bool bmp;
+        const char* output;
+    } cases[] = {{"/data/pass.BMP", true, "/data/pass.bowfix.bmp"},
+                 {"/data/scan.250m.jpg", false, "/data/scan.250m.bowfix.jpg"},
+                 {"/data.d/noext", false, "/data.d/noext.bowfix.jpg"},
+                 {"", false, ".bowfix.jpg"}};
+    for (const Case& c : cases) EXPECT_EQ(OutputFileName(c.source, c.bmp), c.output);
+}
+
+}  // namespace
+}  // namespace bowmend
