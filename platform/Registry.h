@@ -29,7 +29,7 @@ class TOpenKey;
 }
 
 class TRegistry {
-  public:
+public:
     explicit TRegistry(TRootKey rootKey = HKeyCurrentUser, std::uint32_t access = KeyAllAccess);
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
@@ -55,7 +55,7 @@ class TRegistry {
     void WriteInteger(const std::string& name, std::int32_t value);
     bool DeleteValue(const std::string& name);
 
-  private:
+private:
     std::uint32_t ReadDword(const std::string& name) const;
     void WriteDword(const std::string& name, std::uint32_t value);
 

@@ -12,7 +12,7 @@
 namespace bowmend::registry {
 
 class TOpenKey {
-  public:
+public:
     virtual ~TOpenKey() = default;
     // The value when it exists and is a 4-byte DWORD.
     virtual std::optional<std::uint32_t> ReadDword(const std::string& name) = 0;

@@ -94,7 +94,7 @@ std::optional<TPlace> PlaceOf(TRootKey root, const std::string& path) {
 }
 
 class THandle {
-  public:
+public:
     explicit THandle(int handle = -1) : FHandle(handle) {}
     ~THandle() {
         if (FHandle >= 0) ::close(FHandle);
@@ -107,7 +107,7 @@ class THandle {
         FHandle = handle;
     }
 
-  private:
+private:
     int FHandle;
 };
 
@@ -136,8 +136,8 @@ std::string ReadAll(int handle) {
 }
 
 bool SameFile(int handle, const std::string& file) {
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     return ::fstat(handle, &opened) == 0 && ::stat(file.c_str(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
@@ -176,7 +176,7 @@ int OpenMode(std::uint32_t access) {
 }
 
 class TFileKey : public registry::TOpenKey {
-  public:
+public:
     explicit TFileKey(TPlace place) : FPlace(std::move(place)) {}
 
     std::optional<std::uint32_t> ReadDword(const std::string& name) override {
@@ -208,7 +208,7 @@ class TFileKey : public registry::TOpenKey {
         });
     }
 
-  private:
+private:
     // Re-reads the file under the lock, applies edit and replaces the file when edit
     // changed something.
     template <class TEdit>

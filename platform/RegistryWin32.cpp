@@ -26,7 +26,7 @@ HKEY RootHandle(TRootKey root) {
 }
 
 class TSystemKey : public TOpenKey {
-  public:
+public:
     explicit TSystemKey(HKEY key) : FKey(key) {}
     ~TSystemKey() override { RegCloseKey(FKey); }
 
@@ -49,7 +49,7 @@ class TSystemKey : public TOpenKey {
         return RegDeleteValueW(FKey, Wide(name).c_str()) == ERROR_SUCCESS;
     }
 
-  private:
+private:
     HKEY FKey;
 };
 

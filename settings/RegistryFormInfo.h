@@ -13,7 +13,7 @@ enum class TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 // What the placement memory needs of a window; the window gives an adapter.
 // Positions are the outer edges in screen pixels.
 class IRememberedWindow {
-  public:
+public:
     virtual ~IRememberedWindow() = default;
     virtual TWindowState WindowState() const = 0;
     virtual void SetWindowState(TWindowState state) = 0;
@@ -30,7 +30,7 @@ class IRememberedWindow {
 };
 
 class TRegistryFormInfo {
-  public:
+public:
     // Reads the stored placement, with the window's current one as the default. The
     // window must outlive this object.
     explicit TRegistryFormInfo(IRememberedWindow& form);
@@ -43,7 +43,7 @@ class TRegistryFormInfo {
     // back off-screen. Its own size limits still apply.
     void Restore();
 
-  private:
+private:
     IRememberedWindow& FForm;
     std::unique_ptr<TRegistryInteger> FFormClientHeight;
     std::unique_ptr<TRegistryInteger> FFormClientWidth;

@@ -22,7 +22,7 @@ void InitRegistryVariables();
 void SetRegistryProgramPath(const std::string& path);
 
 class TRegistryVariable {
-  public:
+public:
     explicit TRegistryVariable(const std::string& valueName);
     virtual ~TRegistryVariable();
     TRegistryVariable(const TRegistryVariable&) = delete;
@@ -37,11 +37,11 @@ class TRegistryVariable {
     const std::string& ValueName() const { return FValueName; }
     const std::string& KeyPath() const { return FKeyPath; }
 
-  protected:
+protected:
     void Load(const std::function<void(const TRegistry&)>& read) noexcept;
     void Store(const std::function<void(TRegistry&)>& write) noexcept;
 
-  private:
+private:
     bool FDeleteOnFree = false;
     std::string FValueName;
     std::string FKeyPath;
@@ -49,7 +49,7 @@ class TRegistryVariable {
 };
 
 class TRegistryBoolean : public TRegistryVariable {
-  public:
+public:
     TRegistryBoolean(const std::string& valueName, bool defaultValue);
     ~TRegistryBoolean() override;
     void SaveValue() override;
@@ -57,12 +57,12 @@ class TRegistryBoolean : public TRegistryVariable {
     bool Value() const { return FValue; }
     void SetValue(bool value) { FValue = value; }
 
-  private:
+private:
     bool FValue;
 };
 
 class TRegistryInteger : public TRegistryVariable {
-  public:
+public:
     TRegistryInteger(const std::string& valueName, std::int32_t defaultValue);
     ~TRegistryInteger() override;
     void SaveValue() override;
@@ -70,7 +70,7 @@ class TRegistryInteger : public TRegistryVariable {
     std::int32_t Value() const { return FValue; }
     void SetValue(std::int32_t value) { FValue = value; }
 
-  private:
+private:
     std::int32_t FValue;
 };
 

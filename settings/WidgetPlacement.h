@@ -8,7 +8,7 @@
 namespace bowmend {
 
 class TWidgetPlacement : public IRememberedWindow {
-  public:
+public:
     // The widget must outlive this object.
     explicit TWidgetPlacement(QWidget& window) : FWindow(window) {}
 
@@ -25,7 +25,7 @@ class TWidgetPlacement : public IRememberedWindow {
     int ClientHeight() const override { return FWindow.height(); }
     void SetClientHeight(int height) override { FWindow.resize(FWindow.width(), height); }
 
-  private:
+private:
     QWidget& FWindow;
 };
 

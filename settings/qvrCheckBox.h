@@ -13,7 +13,7 @@ namespace bowmend {
 class TqvrCheckBox : public QCheckBox {
     Q_OBJECT
 
-  public:
+public:
     using QCheckBox::QCheckBox;
     // Stores the tick when Loaded ran.
     ~TqvrCheckBox() override;
@@ -25,7 +25,7 @@ class TqvrCheckBox : public QCheckBox {
     // so no click or toggle handler runs. A second call does nothing.
     void Loaded();
 
-  private:
+private:
     QString FNamedAs;
     std::unique_ptr<TRegistryBoolean> FSetting;
 };

@@ -18,7 +18,7 @@ namespace bowmend {
 class TqvrUpDown : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit TqvrUpDown(QWidget* parent = nullptr);
     // Stores the position when Loaded ran.
     ~TqvrUpDown() override;
@@ -43,13 +43,13 @@ class TqvrUpDown : public QWidget {
     QLineEdit* Associate() const { return FAssociate; }
     void SetAssociate(QLineEdit* edit);
 
-  signals:
+signals:
     void PositionChanged(int position);
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     int Clamped(int position) const;
     void Adopt(int position);
     void ShowPosition();

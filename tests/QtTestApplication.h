@@ -10,14 +10,14 @@
 namespace bowmend::test {
 
 class TQtTestApplication : public ::testing::Environment {
-  public:
+public:
     void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         FApplication = std::make_unique<QApplication>(FArgc, FArgv);
     }
     void TearDown() override { FApplication.reset(); }
 
-  private:
+private:
     int FArgc = 1;
     char FName[16] = "bowmend-tests";
     char* FArgv[2] = {FName, nullptr};

@@ -16,7 +16,7 @@
 namespace bowmend::test {
 
 class TSettingsFixture : public ::testing::Test {
-  protected:
+protected:
     TSettingsFixture() { ::setenv("XDG_CONFIG_HOME", FConfig.Path().c_str(), 1); }
     ~TSettingsFixture() override { SetRegistryStoreFolder(HKeyLocalMachine, ""); }
 
