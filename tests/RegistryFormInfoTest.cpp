@@ -15,7 +15,7 @@ constexpr const char* KeyFile = "Ardenvale/Tool.reg";
 
 // The designed placement: 192, 114, client 705 x 334, a frame of 4 + 4 by 30 + 4.
 class TFakeWindow : public IRememberedWindow {
-  public:
+public:
     TWindowState WindowState() const override { return State; }
     void SetWindowState(TWindowState state) override { State = state, Said("state", int(state)); }
     int Left() const override { return X; }
@@ -39,7 +39,7 @@ class TFakeWindow : public IRememberedWindow {
 };
 
 class RegistryFormInfo : public TSettingsFixture {
-  protected:
+protected:
     RegistryFormInfo() {
         SetRegistryProgramPath("somewhere/Tool");
         InitRegistryVariables();

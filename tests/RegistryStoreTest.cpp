@@ -23,7 +23,7 @@ constexpr const char* Section = "HKEY_CURRENT_USER\\Software\\Ardenvale\\Tool";
 constexpr const char* KeyFile = "Ardenvale/Tool.reg";
 
 class RegistryStore : public TSettingsFixture {
-  protected:
+protected:
     std::string File() const { return ConfigFile(KeyFile); }
 };
 

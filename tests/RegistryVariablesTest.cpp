@@ -21,7 +21,7 @@ constexpr const char* Section = "HKEY_CURRENT_USER\\Software\\Ardenvale\\Tool";
 constexpr const char* KeyFile = "Ardenvale/Tool.reg";
 
 class RegistryVariables : public TSettingsFixture {
-  protected:
+protected:
     RegistryVariables() { UseProgram("somewhere/Tool"); }
     ~RegistryVariables() override { UseProgram(""); }
 

@@ -25,7 +25,7 @@ constexpr const char* Section = "HKEY_CURRENT_USER\\Software\\Ardenvale\\Tool";
 constexpr const char* KeyFile = "Ardenvale/Tool.reg";
 
 class QvrControls : public TSettingsFixture {
-  protected:
+protected:
     QvrControls() {
         SetRegistryProgramPath("somewhere/Tool");
         InitRegistryVariables();
