@@ -1,0 +1,88 @@
+#include "CliOptions.h"
+
+#include <charconv>
+
+#include "FileRules.h"
+#include "Resolution.h"
+
+namespace bowmend {
+
+const char* const UsageText =
+    "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto] [--phase N] [--geometry]\n"
+    "                   [--preview] [-o OUT] [-j JOBS] [-q] FILE...\n"
+    "Removes the bow-tie effect from swath images and writes each result next to its\n"
+    "input as NAME.bowfix.bmp or NAME.bowfix.jpg.\n"
+    "\n"
+    "  --class C    resolution class; auto (the default) guesses it from the file name\n"
+    "               and the image width, starting from 250m\n"
+    "  --phase N    rows the scans are shifted up, 0 to 39 (default 3)\n"
+    "  --geometry   also stretch rows so equal ground distances take equal pixels\n"
+    "  --preview    correct only the middle scans, as the window's Preview does\n"
+    "  -o OUT       output file (one input only; it keeps the input's format)\n"
+    "  -j JOBS      files processed at once (default 1)\n"
+    "  -q           no progress and no messages but errors\n"
+    "  --help       this text\n"
+    "  --version    the program's version\n"
+    "\n"
+    "Exit status: 0 when every file was written, 1 when any failed, 2 for usage errors.\n";
+
+namespace {
+
+int ParseNumber(const std::string& text, int low, int high, const std::string& what) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw TUsageError{what + " must be a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not \"" + text + "\""};
+    return value;
+}
+
+std::optional<int> ParseClass(const std::string& text) {
+    if (text == "auto") return std::nullopt;
+    for (int i = 0; i < ResolutionCount; ++i)
+        if (text == ResolutionNames[i]) return i;
+    throw TUsageError{"unknown class \"" + text + "\" (use 250m, 500m, 1km, 2km, 4km or auto)"};
+}
+
+void CheckOutput(const TCliOptions& options) {
+    if (options.Output.empty()) return;
+    if (options.Files.size() != 1) throw TUsageError{"-o needs exactly one input file"};
+    const bool inputBmp = IsBmpFile(options.Files[0]);
+    const std::string ext = UpperCaseAscii(ExtractFileExt(options.Output));
+    const bool namesBmp = ext == ".BMP", namesJpeg = ext == ".JPG" || ext == ".JPEG";
+    if ((inputBmp && namesJpeg) || (!inputBmp && namesBmp))
+        throw TUsageError{"-o " + options.Output + " names another format than the input's (" +
+                          (inputBmp ? "BMP" : "JPEG") + ")"};
+}
+
+}  // namespace
+
+TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
+    TCliOptions options;
+    bool onlyFiles = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) throw TUsageError{a + " needs a value"};
+            return arguments[++i];
+        };
+        if (onlyFiles || a.empty() || a[0] != '-' || a == "-") options.Files.push_back(a);
+        else if (a == "--") onlyFiles = true;
+        else if (a == "--class") options.ResolutionIndex = ParseClass(value());
+        else if (a == "--phase") options.Phase = ParseNumber(value(), 0, 39, "--phase");
+        else if (a == "--geometry") options.Geometry = true;
+        else if (a == "--preview") options.Preview = true;
+        else if (a == "-o") options.Output = value();
+        else if (a == "-j") options.Jobs = ParseNumber(value(), 1, 256, "-j");
+        else if (a == "-q") options.Quiet = true;
+        else if (a == "--help" || a == "-h") options.Help = true;
+        else if (a == "--version") options.Version = true;
+        else throw TUsageError{"unknown option " + a};
+    }
+    if (options.Help || options.Version) return options;
+    if (options.Files.empty()) throw TUsageError{"no input file"};
+    CheckOutput(options);
+    return options;
+}
+
+}  // namespace bowmend
