@@ -10,6 +10,7 @@
 
 #include "Exceptions.h"
 #include "ExtBitmap.h"
+#include "IJL.h"
 #include "JPEG_IO.h"
 
 namespace {
@@ -44,6 +45,19 @@ void WriteBack(const bowmend::TExtBitmap& image, std::size_t size) {
     }
 }
 
+// A few hundred bytes can declare a progressive image of hundreds of megapixels, which
+// libjpeg (djpeg too) takes many seconds to decode. Such sizes are left out here; those
+// the reader refuses outright stay in.
+bool WorthDecoding(const std::string& fileName) {
+    bowmend::TJpegProperties props{};
+    bowmend::ijlInit(&props);
+    props.FileName = fileName.c_str();
+    const bool header = bowmend::ijlRead(&props, bowmend::JpegReadParams) == bowmend::JpegOk;
+    bowmend::ijlFree(&props);
+    const std::int64_t pixels = std::int64_t{props.FileWidth} * props.FileHeight;
+    return !header || pixels <= (std::int64_t{1} << 24) || pixels > (std::int64_t{1} << 31);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(Scratch().Input, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    if (!WorthDecoding(Scratch().Input)) return 0;
     // The reading options follow from the size, so every input always reads alike.
     const auto scale = static_cast<std::uint8_t>(size % 5);
     const bool adoptFormat = (size / 5) % 3 != 0;
