@@ -1,0 +1,151 @@
+// The correction at the size of a 250 m granule (5416 x 8120, 24-bit, class 250m,
+// phase 3), each figure beside a reference measured in the same run: memcpy of the
+// image, and for whole runs the file coding alone.
+//
+// The whole-run cases read the granule named by BOWMEND_BENCH_JPEG and
+// BOWMEND_BENCH_BMP (bench/run-benchmarks.sh makes them with the swath generator).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CorrectionRun.h"
+#include "ExtBitmap.h"
+#include "Geometry.h"
+#include "ImageFiles.h"
+#include "JPEG_IO.h"
+
+namespace bowmend {
+namespace {
+
+constexpr int GranuleWidth = 5416, GranuleHeight = 8120;
+
+void FillGranule(TExtBitmap& image) {
+    image.Allocate(GranuleWidth, GranuleHeight, TPixelFormat::pf24bit);
+    std::uint32_t h = 12345;
+    for (int y = 0; y < GranuleHeight; ++y) {
+        std::uint8_t* row = image.ScanLine(y);
+        for (int i = 0; i < 3 * GranuleWidth; ++i) {
+            h = h * 1664525u + 1013904223u;
+            row[i] = static_cast<std::uint8_t>(((i / 3 + y) & 0xFF) ^ (h >> 29));
+        }
+    }
+}
+
+const TExtBitmap& Granule() {
+    static TExtBitmap image;
+    if (image.Empty()) FillGranule(image);
+    return image;
+}
+
+void Touch(TExtBitmap& image) {
+    for (int y = 0; y < image.Height(); ++y) std::memset(image.ScanLine(y), 0, image.Stride());
+}
+
+void CopyBytes(benchmark::State& state, int width) {
+    TExtBitmap from, to;
+    from.Allocate(width, GranuleHeight, TPixelFormat::pf24bit);
+    to.Allocate(width, GranuleHeight, TPixelFormat::pf24bit);
+    Touch(from);
+    Touch(to);
+    const std::size_t bytes = from.Stride() * GranuleHeight;
+    for (auto _ : state) {
+        std::memcpy(to.ScanLine(0), from.ScanLine(0), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_MemcpyGranule(benchmark::State& state) { CopyBytes(state, GranuleWidth); }
+void BM_MemcpyGeometryOutput(benchmark::State& state) { CopyBytes(state, 9320); }
+
+TCorrectionHooks Hooks(int threads) {
+    TCorrectionHooks hooks;
+    hooks.IdlePriority = false;
+    hooks.Threads = threads;
+    return hooks;
+}
+
+// Bands only: the table, the fill, every band and the dark-row repair.
+void BM_RemapPass(benchmark::State& state) {
+    const TExtBitmap& source = Granule();
+    TExtBitmap dest;
+    SizeResultImage(dest, source);
+    Touch(dest);
+    for (auto _ : state) RemoveBowTie(source, dest, {0, 3, false, true}, Hooks(state.range(0)));
+}
+
+void BM_GeometryResample(benchmark::State& state) {
+    TExtBitmap image;
+    for (auto _ : state) {
+        state.PauseTiming();
+        image.Assign(Granule());
+        state.ResumeTiming();
+        CorrectGeometry(image, 0, {}, static_cast<int>(state.range(0)));
+    }
+}
+
+std::string EnvPath(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Decoding the input and encoding a result of the corrected size: the codec floor.
+void BM_JpegCodecFloor(benchmark::State& state) {
+    const std::string input = EnvPath("BOWMEND_BENCH_JPEG");
+    if (input.empty()) return state.SkipWithError("BOWMEND_BENCH_JPEG not set");
+    const std::string output = input + ".floor.jpg";
+    TExtBitmap wide;
+    wide.Allocate(9320, GranuleHeight, TPixelFormat::pf24bit);
+    for (auto _ : state) {
+        TExtBitmap source;
+        ReadInputImage(source, input);
+        WriteBitmapAsJpeg(wide, output, JpegQuality, std::string(JpegCreditLine), false);
+    }
+    std::remove(output.c_str());
+}
+
+// Everything bowmend-cli does for one file, in this process.
+void WholeRun(benchmark::State& state, const char* variable) {
+    const std::string input = EnvPath(variable);
+    if (input.empty()) return state.SkipWithError("granule path not set");
+    const std::string output = input + ".bench-out" + (input.ends_with(".bmp") ? ".bmp" : ".jpg");
+    for (auto _ : state) {
+        TExtBitmap source, result;
+        ReadInputImage(source, input);
+        SizeResultImage(result, source);
+        RemoveBowTie(source, result, {0, 3, true, true}, Hooks(0));
+        WriteResultImage(result, output, input.ends_with(".bmp"));
+    }
+    std::remove(output.c_str());
+}
+
+void BM_WholeRunJpeg(benchmark::State& state) { WholeRun(state, "BOWMEND_BENCH_JPEG"); }
+void BM_WholeRunBmp(benchmark::State& state) { WholeRun(state, "BOWMEND_BENCH_BMP"); }
+
+// Reading and writing the same BMP bytes: the file floor of a BMP run.
+void BM_BmpFileFloor(benchmark::State& state) {
+    const std::string input = EnvPath("BOWMEND_BENCH_BMP");
+    if (input.empty()) return state.SkipWithError("BOWMEND_BENCH_BMP not set");
+    const std::string output = input + ".floor.bmp";
+    for (auto _ : state) {
+        TExtBitmap image;
+        image.LoadFromFile(input);
+        image.SaveToFile(output);
+    }
+    std::remove(output.c_str());
+}
+
+BENCHMARK(BM_MemcpyGranule)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyGeometryOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemapPass)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeometryResample)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegCodecFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeRunJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BmpFileFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeRunBmp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace bowmend
