@@ -8,6 +8,9 @@ namespace bowmend::builtin {
 // The firm whose registry branch holds the program's key.
 inline constexpr std::string_view RegistryCompanyKey = "Ardenvale";
 
+// The maker's town, which ends the main window's stored caption.
+inline constexpr std::string_view MakerTown = "Kestrelford";
+
 // A sibling program built from the same code keeps its values for the whole machine,
 // under its own firm. Its file name is compared in upper case, extension included.
 #ifdef _WIN32
