@@ -98,8 +98,8 @@ void DescribeMemory(TJpegProperties& props, const TExtBitmap& bitmap, int channe
     props.MemPadBytes = static_cast<std::int32_t>(3 - (rowBytes + 3) % 4);
 }
 
-// Empties the bitmap, gives it the format, then the size; no pixels are kept, so the
-// buffer is allocated as it is rather than filled first.
+// Empties the bitmap, gives it the format, then the size. The decoder writes every
+// pixel, so the new buffer is not filled with the brush colour first.
 void PrepareBitmap(TExtBitmap& bitmap, bool adoptFormat, int channels, int width, int height) {
     bitmap.SetHeight(0);
     bitmap.SetWidth(0);
