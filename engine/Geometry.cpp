@@ -34,24 +34,27 @@ TColumnPoint ColumnPoint(int i, const TGroundSampling& sampling, int hw) {
     return {alpha, position};
 }
 
-// How one output column is taken from its source row.
+// How the output columns are taken from their source rows.
 struct TColumnSource {
-    std::vector<int> Index;     // left source pixel
-    std::vector<float> Weight;  // of the right one
-    std::vector<std::int32_t> Scaled;  // Weight * 2^23 when that is exact, else -1
+    std::vector<std::uint32_t> Offset;  // byte of the left source pixel
+    std::vector<std::int32_t> Scaled;   // weight of the right one, in 2^-23 units
+    std::vector<std::size_t> Inexact;   // columns whose weight those units cannot carry
+    std::vector<float> Weight;
 };
 
-TColumnSource ColumnSources(const std::vector<float>& positions, int sourceWidth) {
+TColumnSource ColumnSources(const std::vector<float>& positions, int sourceWidth, int bytes) {
     TColumnSource s;
+    s.Weight.reserve(positions.size());
     for (float p : positions) {
         const float whole = std::trunc(p);
         const int idx = static_cast<int>(std::clamp<float>(whole, 0, sourceWidth - 2));
         const float w = p - whole;
         const long double scaled = w * WeightScale;
-        s.Index.push_back(idx);
+        const bool exact = w >= 0 && scaled == std::trunc(scaled);
+        if (!exact) s.Inexact.push_back(s.Offset.size());
+        s.Offset.push_back(static_cast<std::uint32_t>(idx * bytes));
+        s.Scaled.push_back(exact ? static_cast<std::int32_t>(scaled) : 0);
         s.Weight.push_back(w);
-        s.Scaled.push_back(w >= 0 && scaled == std::trunc(scaled) ? static_cast<std::int32_t>(scaled)
-                                                                  : -1);
     }
     return s;
 }
@@ -63,20 +66,32 @@ std::uint8_t BlendExtended(std::uint8_t s0, std::uint8_t s1, float w) {
     return static_cast<std::uint8_t>(std::trunc(std::clamp<long double>(v, 0, 255)));
 }
 
-inline std::uint8_t BlendExact(int s0, int s1, std::int32_t scaled) {
-    return static_cast<std::uint8_t>(((s0 << WeightBits) + scaled * (s1 - s0)) >> WeightBits);
+// Trunc(s0 + w * (s1 - s0)) with w = a / 2^23: exact in 32 bits, never negative.
+inline std::uint8_t BlendExact(int s0, int s1, std::int32_t a) {
+    return static_cast<std::uint8_t>(((s0 << WeightBits) + a * (s1 - s0)) >> WeightBits);
+}
+
+template <int Bytes>
+void ResampleRowOf(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& c) {
+    const std::size_t count = c.Offset.size();
+    const std::uint32_t* offset = c.Offset.data();
+    const std::int32_t* scaled = c.Scaled.data();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint8_t* p = s + offset[k];
+        for (int j = 0; j < Bytes; ++j) t[k * Bytes + j] = BlendExact(p[j], p[j + Bytes], scaled[k]);
+    }
+    for (std::size_t k : c.Inexact) {
+        const std::uint8_t* p = s + offset[k];
+        for (int j = 0; j < Bytes; ++j)
+            t[k * Bytes + j] = BlendExtended(p[j], p[j + Bytes], c.Weight[k]);
+    }
 }
 
 void ResampleRow(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& c, int bytes) {
-    const std::size_t count = c.Index.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint8_t* p = s + static_cast<std::size_t>(c.Index[k]) * bytes;
-        std::uint8_t* out = t + k * bytes;
-        const std::int32_t a = c.Scaled[k];
-        for (int j = 0; j < bytes; ++j)
-            out[j] = a >= 0 ? BlendExact(p[j], p[j + bytes], a)
-                            : BlendExtended(p[j], p[j + bytes], c.Weight[k]);
-    }
+    if (bytes == 1)
+        ResampleRowOf<1>(s, t, c);
+    else
+        ResampleRowOf<3>(s, t, c);
 }
 
 }  // namespace
@@ -121,8 +136,8 @@ void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
     image.SetPalette(copy.Palette());
     image.XPelsPerMeter = copy.XPelsPerMeter;
     image.YPelsPerMeter = copy.YPelsPerMeter;
-    const TColumnSource sources = ColumnSources(positions, copy.Width());
     const int bytes = copy.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
+    const TColumnSource sources = ColumnSources(positions, copy.Width(), bytes);
     for (int chunk = 0; chunk < h; chunk += 100) {
         if (progress) progress(chunk, h - 1);
         ParallelFor(chunk, std::min(h, chunk + 100), threads, [&](int lo, int hi) {
