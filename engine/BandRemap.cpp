@@ -121,21 +121,24 @@ void TBandRemapper::RemapRow(const TBandRow& bandRow, const std::vector<const st
         }
 }
 
-void TBandRemapper::RemapBand(int v, TExtBitmap& dest) const {
-    std::vector<std::vector<std::uint8_t>> grey;
-    const std::vector<const std::uint8_t*> rows = BandRows(v, grey);
+// Row by row across the bands, so each row's weights are read from cache for all of them.
+void TBandRemapper::RemapBands(const std::vector<int>& starts, TExtBitmap& dest) const {
+    std::vector<std::vector<std::vector<std::uint8_t>>> grey(starts.size());
+    std::vector<std::vector<const std::uint8_t*>> rows;
+    for (std::size_t b = 0; b < starts.size(); ++b) rows.push_back(BandRows(starts[b], grey[b]));
     std::vector<std::uint8_t> line(FBytes == 1 ? FWidth : 0);
-    for (std::size_t i = 0; i < FRows.size(); ++i) {
-        const int r = v + static_cast<int>(i);
-        if (r < 0 || r >= dest.Height()) continue;
-        std::uint8_t* out = dest.ScanLine(r);
-        if (FBytes == 3) {
-            RemapRow(FRows[i], rows, out);
-            continue;
+    for (std::size_t i = 0; i < FRows.size(); ++i)
+        for (std::size_t b = 0; b < starts.size(); ++b) {
+            const int r = starts[b] + static_cast<int>(i);
+            if (r < 0 || r >= dest.Height()) continue;
+            std::uint8_t* out = dest.ScanLine(r);
+            if (FBytes == 3) {
+                RemapRow(FRows[i], rows[b], out);
+                continue;
+            }
+            RemapRow(FRows[i], rows[b], line.data());
+            for (int x = 0; x < FWidth; ++x) std::memset(out + 3 * x, line[x], 3);
         }
-        RemapRow(FRows[i], rows, line.data());
-        for (int x = 0; x < FWidth; ++x) std::memset(out + 3 * x, line[x], 3);
-    }
 }
 
 void TBandRemapper::WhiteBand(int v, TExtBitmap& dest) const {

@@ -19,8 +19,8 @@ public:
     // Whether this way gives the same result as the strip way for these images.
     static bool Handles(const TRemapArray& table, const TExtBitmap& source, const TExtBitmap& dest);
 
-    // The corrected band that begins at source row v, into dest rows v .. v + s - 1.
-    void RemapBand(int v, TExtBitmap& dest) const;
+    // The corrected bands that begin at these source rows v, into dest rows v .. v + s - 1.
+    void RemapBands(const std::vector<int>& starts, TExtBitmap& dest) const;
     // What a band outside a preview's window shows.
     void WhiteBand(int v, TExtBitmap& dest) const;
 

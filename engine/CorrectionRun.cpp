@@ -95,16 +95,30 @@ void WalkDirect(const TBandWalk& walk, const TRemapArray& table, TProgressReport
             PumpMessagesOnTick();
         }
         ParallelFor(first, last, threads, [&](int lo, int hi) {
+            std::vector<int> corrected;
             for (int k = lo; k < hi; ++k) {
                 const int v = BandStart(walk, k);
                 if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
                 if (Corrected(walk, k))
-                    remapper.RemapBand(v, walk.Dest);
+                    corrected.push_back(v);
                 else
                     remapper.WhiteBand(v, walk.Dest);
             }
+            remapper.RemapBands(corrected, walk.Dest);
         });
     }
+}
+
+// The direct walk writes every row a band covers, so only the others need the fill.
+void FillUncoveredRows(const TBandWalk& walk) {
+    std::vector<bool> covered(walk.Dest.Height(), false);
+    for (int k = 0; k <= walk.BandCount; ++k) {
+        const int v = BandStart(walk, k);
+        if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
+        for (int r = std::max(v, 0); r < std::min(v + walk.S, walk.Dest.Height()); ++r) covered[r] = true;
+    }
+    for (int r = 0; r < walk.Dest.Height(); ++r)
+        if (!covered[r]) walk.Dest.FillRect({0, r, walk.Dest.Width(), r + 1});
 }
 
 }  // namespace
@@ -135,14 +149,16 @@ void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionS
     TProgressReport report(hooks.Progress);
     {
         TBusyScope busy(hooks);
-        dest.FillRect({0, 0, dest.Width(), dest.Height()});
         TRemapArray table(source.Width(), *s);
         report(0, walk.BandCount);
         FillBowTieTable(table);
-        if (!hooks.ThroughStrips && TBandRemapper::Handles(table, source, dest))
+        if (!hooks.ThroughStrips && TBandRemapper::Handles(table, source, dest)) {
+            FillUncoveredRows(walk);
             WalkDirect(walk, table, report, hooks.Threads);
-        else
+        } else {
+            dest.FillRect({0, 0, dest.Width(), dest.Height()});
             WalkThroughStrips(walk, table, report);
+        }
         FillDarkBottomLines(dest);
         if (settings.CorrectGeometry)
             CorrectGeometry(
