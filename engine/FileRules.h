@@ -5,15 +5,9 @@
 
 #include <string>
 
-namespace bowmend {
+#include "PathRules.h"
 
-// The text from the last "." after the last path separator, dot included; "" if none.
-std::string ExtractFileExt(const std::string& path);
-// The text after the last path separator.
-std::string ExtractFileName(const std::string& path);
-// Change only the ASCII letters.
-std::string UpperCaseAscii(std::string text);
-std::string LowerCaseAscii(std::string text);
+namespace bowmend {
 
 // ".BMP", ".JPG" or ".JPEG" in any case: what a drop accepts.
 bool IsAcceptedImageFile(const std::string& path);

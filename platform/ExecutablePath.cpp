@@ -27,10 +27,6 @@ std::string ExecutablePath() {
     return path;
 }
 
-std::string ExtractFileName(const std::string& path) {
-    return path.substr(path.find_last_of("\\/:") + 1);
-}
-
 #else
 
 std::string ExecutablePath() {
@@ -49,9 +45,6 @@ std::string ExecutablePath() {
     }
 }
 
-std::string ExtractFileName(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
 
 #endif
 

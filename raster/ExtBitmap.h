@@ -56,6 +56,8 @@ public:
     // Pixel buffers can be huge: copies are made only on purpose, through Assign.
     TExtBitmap(const TExtBitmap&) = delete;
     TExtBitmap& operator=(const TExtBitmap&) = delete;
+    // Moving hands over the pixels; the brush and the change handler stay behind.
+    TExtBitmap(TExtBitmap&& other) noexcept { Swap(other); }
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }

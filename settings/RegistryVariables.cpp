@@ -20,16 +20,6 @@ std::string ProgramFileName() {
     return ExtractFileName(path.empty() ? ExecutablePath() : path);
 }
 
-std::string WithoutExtension(const std::string& fileName) {
-    return fileName.substr(0, fileName.rfind('.'));
-}
-
-std::string UpperCaseAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return text;
-}
-
 [[maybe_unused]] const bool Initialised = (InitRegistryVariables(), true);
 
 }  // namespace
@@ -47,7 +37,7 @@ void SetRegistryProgramPath(const std::string& path) { ProgramPathOverride() = p
 
 TRegistryVariable::TRegistryVariable(const std::string& valueName)
     : FValueName(valueName),
-      FKeyPath("\\Software\\" + RegistryCompanyKey + "\\" + WithoutExtension(ProgramFileName())),
+      FKeyPath("\\Software\\" + RegistryCompanyKey + "\\" + StripFileExt(ProgramFileName())),
       FRootKey(RegistryRootKey) {}
 
 TRegistryVariable::~TRegistryVariable() {

@@ -1,0 +1,176 @@
+// bowmend-cli end to end on generated swaths, checked against properties of the
+// correction rather than against earlier output.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "BmpBuilder.h"
+#include "CorrectionRun.h"
+#include "ExtBitmap.h"
+#include "ImageFiles.h"
+
+namespace bowmend::test {
+namespace {
+
+struct TCommand {
+    int Status;
+    std::string Output;  // stdout and stderr together
+};
+
+TCommand RunCli(const std::string& arguments) {
+    TTempDir dir;
+    const std::string log = dir.File("log");
+    const int raw = std::system((std::string(BOWMEND_CLI) + " " + arguments + " >" + log + " 2>&1").c_str());
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+// A generated 1 km swath, 200 rows, as BMP and JPEG, made once for every test.
+class CliTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Dir = new TTempDir;
+        for (const char* name : {"swath.bmp", "swath.1km.jpg"}) {
+            const std::string cmd = std::string(BOWMEND_SWATHGEN) +
+                                    " --resolution 1km --rows 200 --supersample 1 " + Dir->File(name);
+            ASSERT_EQ(std::system(cmd.c_str()), 0);
+        }
+    }
+    static void TearDownTestSuite() { delete Dir; }
+
+    static TExtBitmap Load(const std::string& path) {
+        TExtBitmap image;
+        EXPECT_TRUE(ReadInputImage(image, path)) << path;
+        return image;
+    }
+    static TTempDir* Dir;
+};
+TTempDir* CliTest::Dir = nullptr;
+
+bool SameRow(const TExtBitmap& a, int ya, const TExtBitmap& b, int yb) {
+    return std::equal(a.ScanLine(ya), a.ScanLine(ya) + 3 * a.Width(), b.ScanLine(yb));
+}
+
+TEST_F(CliTest, EveryClassGivesTheExpectedSize) {
+    struct Case {
+        const char* resolution;
+        bool geometry;
+        int width;
+    } cases[] = {{"250m", false, 1354}, {"500m", true, 4662}, {"1km", true, 2332},
+                 {"2km", true, 1166},   {"4km", true, 1354},  {"1km", false, 1354}};
+    for (const Case& c : cases) {
+        for (const char* input : {"swath.bmp", "swath.1km.jpg"}) {
+            SCOPED_TRACE(testing::Message() << input << ", " << c.resolution << ", geometry " << c.geometry);
+            const std::string out = Dir->File(std::string("out-") + input);
+            const TCommand run = RunCli(std::string("-q --class ") + c.resolution +
+                                     (c.geometry ? " --geometry" : "") + " -o " + out + " " +
+                                     Dir->File(input));
+            ASSERT_EQ(run.Status, 0) << run.Output;
+            const TExtBitmap result = Load(out);
+            EXPECT_EQ(result.Width(), c.width);
+            EXPECT_EQ(result.Height(), 200);
+            EXPECT_EQ(result.PixelFormat(), TPixelFormat::pf24bit);
+        }
+    }
+}
+
+TEST_F(CliTest, BmpResultKeepsTheCentreAndCopiesFor4km) {
+    const std::string input = Dir->File("swath.bmp");
+    ASSERT_EQ(RunCli("-q --class 1km --phase 3 " + input).Status, 0);
+    const TExtBitmap source = Load(input), result = Load(Dir->File("swath.bowfix.bmp"));
+    // Band rows at the swath centre are not moved; the bottom rows are repaired copies.
+    // Bands start at -3, 7, ..., 187; the last ends on row 196.
+    for (int y = 0; y < 197; ++y)
+        for (int x : {676, 677}) ASSERT_EQ(result.Pixel(x, y), source.Pixel(x, y)) << x << ", " << y;
+    for (int y = 197; y < 200; ++y) EXPECT_TRUE(SameRow(result, y, result, 196)) << y;
+
+    ASSERT_EQ(RunCli("-q --class 4km " + input).Status, 0);
+    const TExtBitmap copy = Load(Dir->File("swath.bowfix.bmp"));
+    for (int y = 0; y < 200; ++y) ASSERT_TRUE(SameRow(copy, y, source, y)) << y;
+}
+
+TEST_F(CliTest, MirroredInputGivesMirroredOutput) {
+    TExtBitmap source = Load(Dir->File("swath.bmp")), mirror;
+    mirror.SetSize(source.Width(), source.Height());
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x)
+            mirror.SetPixel(source.Width() - 1 - x, y, source.Pixel(x, y));
+    mirror.SaveToFile(Dir->File("mirror.bmp"));
+    // The bands mirror exactly; the geometry's float positions and truncation only
+    // to within one level.
+    for (const auto& [geometry, tolerance] : {std::pair{"", 0}, std::pair{" --geometry", 1}}) {
+        ASSERT_EQ(RunCli(std::string("-q --class 1km") + geometry + " " + Dir->File("swath.bmp") +
+                         " " + Dir->File("mirror.bmp"))
+                      .Status,
+                  0);
+        const TExtBitmap a = Load(Dir->File("swath.bowfix.bmp")), b = Load(Dir->File("mirror.bowfix.bmp"));
+        ASSERT_EQ(a.Width(), b.Width());
+        const int w = a.Width();
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < 3 * w; ++x) {
+                const int mirrored = 3 * (w - 1 - x / 3) + x % 3;
+                ASSERT_LE(std::abs(a.ScanLine(y)[x] - b.ScanLine(y)[mirrored]), tolerance)
+                    << geometry << " byte " << x << ", row " << y;
+            }
+    }
+}
+
+TEST_F(CliTest, PreviewCorrectsOnlyTheMiddleBands) {
+    ASSERT_EQ(RunCli("-q --class 2km --phase 0 --preview " + Dir->File("swath.bmp")).Status, 0);
+    const TExtBitmap source = Load(Dir->File("swath.bmp")), result = Load(Dir->File("swath.bowfix.bmp"));
+    // 200 rows at s = 5: 41 bands, the middle one is 20; bands 16 to 24 are corrected.
+    auto white = [&](int y) {
+        const std::uint8_t* p = result.ScanLine(y);
+        return std::all_of(p, p + 3 * result.Width(), [](std::uint8_t b) { return b == 255; });
+    };
+    EXPECT_TRUE(white(0));
+    EXPECT_TRUE(white(79));
+    EXPECT_FALSE(white(80));
+    EXPECT_FALSE(white(124));
+    EXPECT_TRUE(white(125));
+    EXPECT_EQ(result.Pixel(676, 100), source.Pixel(676, 100));
+}
+
+TEST_F(CliTest, ClassIsGuessedFromTheNamePerFile) {
+    // The JPEG's ".1km.j" tag selects 1km; the BMP keeps the starting 250m.
+    ASSERT_EQ(RunCli("-q --geometry -j 2 " + Dir->File("swath.1km.jpg") + " " + Dir->File("swath.bmp")).Status, 0);
+    EXPECT_EQ(Load(Dir->File("swath.1km.bowfix.jpg")).Width(), 2332);
+    EXPECT_EQ(Load(Dir->File("swath.bowfix.bmp")).Width(), 9320);
+}
+
+TEST_F(CliTest, FailuresAndUsageErrors) {
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string says;
+    } cases[] = {
+        {Dir->File("missing.bmp"), 1, "missing.bmp: no such file"},
+        {Dir->File("missing.bmp") + " " + Dir->File("swath.bmp"), 1, "missing.bmp"},
+        {"-o x.bmp " + Dir->File("swath.bmp") + " " + Dir->File("swath.bmp"), 2, "exactly one"},
+        {"-o x.jpg " + Dir->File("swath.bmp"), 2, "another format"},
+        {"--phase 40 " + Dir->File("swath.bmp"), 2, "--phase"},
+        {"--class 3km " + Dir->File("swath.bmp"), 2, "unknown class"},
+        {"", 2, "no input file"},
+        {"--bogus", 2, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        const TCommand run = RunCli("-q " + c.arguments);
+        EXPECT_EQ(run.Status, c.status) << c.arguments;
+        EXPECT_NE(run.Output.find(c.says), std::string::npos) << c.arguments << ": " << run.Output;
+    }
+    WriteFileBytes(Dir->File("broken.jpg"), std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF});
+    EXPECT_EQ(RunCli("-q " + Dir->File("broken.jpg")).Status, 1);
+    EXPECT_FALSE(std::filesystem::exists(Dir->File("broken.bowfix.jpg")));
+    const TCommand saved = RunCli("--class 1km " + Dir->File("swath.bmp"));
+    EXPECT_NE(saved.Output.find("File saved to: " + Dir->File("swath.bowfix.bmp")), std::string::npos);
+    EXPECT_EQ(RunCli("--version").Status, 0);
+}
+
+}  // namespace
+}  // namespace bowmend::test
