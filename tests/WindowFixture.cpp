@@ -1,0 +1,88 @@
+#include "WindowFixture.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "BowmendApplication.h"
+#include "JPEG_IO.h"
+#include "RegistryVariables.h"
+
+namespace bowmend::test {
+
+namespace {
+
+// The window's own application class, so that its standard error handler is the one
+// under test.
+class TWindowTestApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        FApplication = std::make_unique<TBowmendApplication>(FArgc, FArgv);
+    }
+    void TearDown() override { FApplication.reset(); }
+
+private:
+    int FArgc = 1;
+    char FName[16] = "bowmend-tests";
+    char* FArgv[2] = {FName, nullptr};
+    std::unique_ptr<TBowmendApplication> FApplication;
+};
+
+const auto* const Application = ::testing::AddGlobalTestEnvironment(new TWindowTestApplication);
+
+}  // namespace
+
+TWindowFixture::TWindowFixture() {
+    SetRegistryProgramPath("somewhere/bowmend");
+    InitRegistryVariables();
+    SetExceptionSink([this](const QString&, const QString& text) { Errors.append(text); });
+}
+
+TWindowFixture::~TWindowFixture() {
+    SetExceptionSink({});
+    SetRegistryProgramPath("");
+}
+
+std::unique_ptr<TFormBowmend> TWindowFixture::Open() {
+    auto form = std::make_unique<TFormBowmend>();
+    form->TimerLoad->stop();
+    form->TimerSyncScroll->stop();
+    form->CursorPos = [this] { return Cursor; };
+    form->ShowMessage = [this](const QString& text) { Messages.append(text); };
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
+
+void TWindowFixture::FillPattern(TExtBitmap& image, unsigned seed) {
+    for (int y = 0; y < image.Height(); ++y) {
+        std::uint8_t* row = image.ScanLine(y);
+        for (std::size_t i = 0; i < image.Stride(); ++i)
+            row[i] = static_cast<std::uint8_t>((i * 7 + std::size_t(y) * 13 + seed * 29) % 251);
+    }
+}
+
+std::string TWindowFixture::WriteBmp(const std::string& name, int width, int height,
+                                     TPixelFormat format, unsigned seed) {
+    TExtBitmap image;
+    image.SetPixelFormat(format);
+    image.SetSize(width, height);
+    FillPattern(image, seed);
+    const std::string path = Files.File(name);
+    image.SaveToFile(path);
+    return path;
+}
+
+std::string TWindowFixture::WriteJpeg(const std::string& name, int width, int height) {
+    TExtBitmap image;
+    image.SetSize(width, height);
+    FillPattern(image, 1);
+    const std::string path = Files.File(name);
+    WriteBitmapAsJpeg(image, path, 90, "", false);
+    return path;
+}
+
+QPoint TWindowFixture::Over(const QWidget* widget, QPoint local) { return widget->mapToGlobal(local); }
+
+}  // namespace bowmend::test

@@ -1,0 +1,60 @@
+#pragma once
+// A main window on the offscreen platform with its own settings folder, a pointer that
+// the test puts where it likes, and the messages and errors collected instead of shown.
+
+#include <gtest/gtest.h>
+
+#include <QPoint>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+#include "BowmendForm.h"
+#include "ExtBitmap.h"
+#include "SettingsFixture.h"
+#include "TestFiles.h"
+
+namespace bowmend {
+
+// The window's private state, for tests only.
+struct TFormBowmendProbe {
+    static const std::string& SourceFileName(const TFormBowmend& f) { return f.FSourceFileName; }
+    static bool SaveAsBitmap(const TFormBowmend& f) { return f.FSaveAsBitmap; }
+    static TExtBitmap& Source(const TFormBowmend& f) { return *f.FSourceImage; }
+    static TExtBitmap& Dest(const TFormBowmend& f) { return *f.FDestImage; }
+    static int ScrollLeft(const TFormBowmend& f) { return f.FScrollLeft; }
+    static int ScrollTop(const TFormBowmend& f) { return f.FScrollTop; }
+};
+
+namespace test {
+
+constexpr const char* WindowKeyFile = "Ardenvale/bowmend.reg";
+constexpr const char* WindowSection = "HKEY_CURRENT_USER\\Software\\Ardenvale\\bowmend";
+
+class TWindowFixture : public TSettingsFixture {
+protected:
+    using Probe = TFormBowmendProbe;
+
+    TWindowFixture();
+    ~TWindowFixture() override;
+
+    // A shown window whose timers only tick when the test says so.
+    std::unique_ptr<TFormBowmend> Open();
+
+    // Image files in the test's folder, with a pattern that differs from pixel to pixel.
+    std::string WriteBmp(const std::string& name, int width, int height,
+                         TPixelFormat format = TPixelFormat::pf24bit, unsigned seed = 1);
+    std::string WriteJpeg(const std::string& name, int width, int height);
+    static void FillPattern(TExtBitmap& image, unsigned seed);
+
+    // A point in screen coordinates inside a widget.
+    static QPoint Over(const QWidget* widget, QPoint local);
+
+    QPoint Cursor{-10000, -10000};
+    QStringList Messages;
+    QStringList Errors;
+    TTempDir Files;
+};
+
+}  // namespace test
+}  // namespace bowmend

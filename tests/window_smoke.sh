@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual X server, waits for the built-in sample to show,
+# presses Process, waits for the result file and keeps a screenshot of the window.
+# Usage: window_smoke.sh PROGRAM SAMPLE SCREENSHOT_FOLDER. Exit 77: skipped.
+set -u
+program=$1 sample=$2 shots=$3
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -f "$sample" ] || { echo "the built-in sample $sample is missing"; exit 1; }
+
+output="${sample%.*}.bowfix.bmp"
+rm -f "$output"
+work=$(mktemp -d)
+xvfb="" app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Polls a command for up to $1 tenths of a second.
+within() {
+  local tenths=$1; shift
+  for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+display=""
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "skipped: no free X display number"; exit 77; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+within 100 xdotool getmouselocation >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
+
+export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0
+"$program" >"$work/app.log" 2>&1 &
+app=$!
+
+window=""
+find_window() { window=$(xdotool search --name "^MODIS bow-tie remover" 2>/dev/null | head -1); [ -n "$window" ]; }
+within 300 find_window || { echo "the window did not appear"; cat "$work/app.log"; exit 1; }
+
+pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | awk '{print $3}'; }
+# The sample has shown once the source view no longer has the window's own colour.
+sample_shown() { [ "$(pixel 120 140)" != "$(pixel 2 2)" ]; }
+within 300 sample_shown || { echo "the built-in sample did not show"; exit 1; }
+
+xdotool mousemove --window "$window" 432 312 click 1   # Process
+within 1200 test -s "$output" || { echo "Process wrote no $output"; cat "$work/app.log"; exit 1; }
+
+box=""
+find_box() { box=$(xdotool search --name "^Bowmend - Quorvane Software$" 2>/dev/null | head -1); [ -n "$box" ]; }
+if within 100 find_box; then
+  xdotool windowfocus "$box" 2>/dev/null
+  xdotool key --clearmodifiers Return
+  within 50 bash -c "! xdotool search --name '^Bowmend - Quorvane Software$' >/dev/null 2>&1"
+else
+  echo "no message box after Process"; exit 1
+fi
+
+mkdir -p "$shots"
+xdotool mousemove 0 0
+sleep 0.5
+import -window "$window" "$shots/bowmend-window.png"
+echo "screenshot: $shots/bowmend-window.png"
+
+xdotool mousemove --window "$window" 656 312 click 1   # Close
+within 200 bash -c "! kill -0 $app 2>/dev/null" || { echo "the window did not close"; exit 1; }
+wait "$app"
+status=$?
+app=""
+[ "$status" -eq 0 ] || { echo "the program ended with status $status"; cat "$work/app.log"; exit 1; }
+head -c 2 "$output" | grep -q BM || { echo "$output is no BMP file"; exit 1; }
+echo "result: $output"
