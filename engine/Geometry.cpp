@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "Parallel.h"
+#include "ResampleKernel.h"
 #include "Resolution.h"
 
 namespace bowmend {
@@ -37,7 +39,7 @@ TColumnPoint ColumnPoint(int i, const TGroundSampling& sampling, int hw) {
 // How the output columns are taken from their source rows.
 struct TColumnSource {
     std::vector<std::uint32_t> Offset;  // byte of the left source pixel
-    std::vector<std::int32_t> Scaled;   // weight of the right one, in 2^-23 units
+    std::vector<std::int32_t> Scaled;   // weight of the right one in 2^-23 units, or -1
     std::vector<std::size_t> Inexact;   // columns whose weight those units cannot carry
     std::vector<float> Weight;
 };
@@ -53,7 +55,7 @@ TColumnSource ColumnSources(const std::vector<float>& positions, int sourceWidth
         const bool exact = w >= 0 && scaled == std::trunc(scaled);
         if (!exact) s.Inexact.push_back(s.Offset.size());
         s.Offset.push_back(static_cast<std::uint32_t>(idx * bytes));
-        s.Scaled.push_back(exact ? static_cast<std::int32_t>(scaled) : 0);
+        s.Scaled.push_back(exact ? static_cast<std::int32_t>(scaled) : -1);
         s.Weight.push_back(w);
     }
     return s;
@@ -71,6 +73,14 @@ inline std::uint8_t BlendExact(int s0, int s1, std::int32_t a) {
     return static_cast<std::uint8_t>(((s0 << WeightBits) + a * (s1 - s0)) >> WeightBits);
 }
 
+void BlendColumns(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& c,
+                  std::size_t k, int bytes) {
+    const std::uint8_t* p = s + c.Offset[k];
+    for (int j = 0; j < bytes; ++j)
+        t[k * bytes + j] = c.Scaled[k] >= 0 ? BlendExact(p[j], p[j + bytes], c.Scaled[k])
+                                            : BlendExtended(p[j], p[j + bytes], c.Weight[k]);
+}
+
 template <int Bytes>
 void ResampleRowOf(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& c) {
     const std::size_t count = c.Offset.size();
@@ -80,19 +90,22 @@ void ResampleRowOf(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& 
         const std::uint8_t* p = s + offset[k];
         for (int j = 0; j < Bytes; ++j) t[k * Bytes + j] = BlendExact(p[j], p[j + Bytes], scaled[k]);
     }
-    for (std::size_t k : c.Inexact) {
-        const std::uint8_t* p = s + offset[k];
-        for (int j = 0; j < Bytes; ++j)
-            t[k * Bytes + j] = BlendExtended(p[j], p[j + Bytes], c.Weight[k]);
-    }
+    for (std::size_t k : c.Inexact) BlendColumns(s, t, c, k, Bytes);
 }
 
-void ResampleRow(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& c, int bytes) {
-    if (bytes == 1)
-        ResampleRowOf<1>(s, t, c);
-    else
-        ResampleRowOf<3>(s, t, c);
-}
+struct TResampler {
+    const TColumnSource& Columns;
+    const TResampleKernel* Kernel;  // for 24 bits where the processor has it
+    int Bytes;
+
+    void Row(const std::uint8_t* s, std::uint8_t* t) const {
+        if (Bytes == 1) return ResampleRowOf<1>(s, t, Columns);
+        if (Kernel == nullptr) return ResampleRowOf<3>(s, t, Columns);
+        Kernel->Run(s, t);
+        for (std::size_t k : Kernel->LeftOut()) BlendColumns(s, t, Columns, k, 3);
+        for (std::size_t k : Columns.Inexact) BlendColumns(s, t, Columns, k, 3);
+    }
+};
 
 }  // namespace
 
@@ -138,10 +151,16 @@ void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
     image.YPelsPerMeter = copy.YPelsPerMeter;
     const int bytes = copy.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
     const TColumnSource sources = ColumnSources(positions, copy.Width(), bytes);
+    std::unique_ptr<TResampleKernel> kernel;
+    if (bytes == 3 && TResampleKernel::Available())
+        kernel = std::make_unique<TResampleKernel>(sources.Offset, sources.Scaled,
+                                                   3 * std::size_t(copy.Width()),
+                                                   3 * std::size_t(image.Width()));
+    const TResampler resampler{sources, kernel.get(), bytes};
     for (int chunk = 0; chunk < h; chunk += 100) {
         if (progress) progress(chunk, h - 1);
         ParallelFor(chunk, std::min(h, chunk + 100), threads, [&](int lo, int hi) {
-            for (int r = lo; r < hi; ++r) ResampleRow(copy.ScanLine(r), image.ScanLine(r), sources, bytes);
+            for (int r = lo; r < hi; ++r) resampler.Row(copy.ScanLine(r), image.ScanLine(r));
         });
     }
     image.Modified();

@@ -78,6 +78,33 @@ TEST(ResampleColumns, MatchesTheExtendedBlend) {
     }
 }
 
+TEST(ResampleColumns, RealTablesMatchTheExtendedBlend) {
+    // Every class's table over its own width and a much wider image, where positions
+    // fall below 0: the vector and scalar paths must both give the reference bytes.
+    struct Case {
+        int resolution, width;
+    } cases[] = {{0, 5416}, {1, 2708}, {2, 1354}, {3, 677}, {2, 5416}, {3, 1355}};
+    for (const Case& c : cases) {
+        TExtBitmap image;
+        image.SetSize(c.width, 2);
+        const auto pixels = test::Pattern(image.Stride() * 2, c.width);
+        for (int y = 0; y < 2; ++y) std::copy_n(pixels.begin() + y * image.Stride(), image.Stride(), image.ScanLine(y));
+        TExtBitmap before;
+        before.Assign(image);
+        const std::vector<float> positions = ColumnTable(c.resolution, c.width);
+        ResampleColumns(image, positions, {}, 2);
+        for (int y = 0; y < 2; ++y)
+            for (std::size_t k = 0; k < positions.size(); ++k) {
+                const int idx = std::clamp(static_cast<int>(std::trunc(positions[k])), 0, c.width - 2);
+                for (int j = 0; j < 3; ++j)
+                    ASSERT_EQ(image.ScanLine(y)[3 * k + j],
+                              Reference(before.ScanLine(y)[3 * idx + j],
+                                        before.ScanLine(y)[3 * idx + 3 + j], positions[k], c.width))
+                        << "class " << c.resolution << ", width " << c.width << ", column " << k;
+            }
+    }
+}
+
 TEST(CorrectGeometry, LeavesOtherImagesAlone) {
     struct Case {
         TPixelFormat format;
