@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "BowmendApplication.h"
@@ -60,6 +61,14 @@ void TFormBowmend::Place(QWidget* control, int left, int top, int width, int hei
                          bool bottom) {
     control->setGeometry(left, top, width, height);
     if (right || bottom) FAnchored.push_back({control, QRect(left, top, width, height), right, bottom});
+}
+
+// Labels take the size of their text, as designed; a right-aligned one keeps its right
+// edge. Those below the views keep their distance to the bottom.
+void TFormBowmend::PlaceLabel(QLabel* label, int left, int top, int width, bool rightAligned) {
+    const QSize text = label->sizeHint();
+    if (rightAligned) left += width - text.width();
+    Place(label, left, top, text.width(), text.height(), false, top > 200);
 }
 
 void TFormBowmend::CreateLayout() {
@@ -125,7 +134,7 @@ void TFormBowmend::CreateControls() {
     LabelPhasing->setObjectName(QStringLiteral("LabelPhasing"));
     LabelPhasing->setAlignment(Qt::AlignRight | Qt::AlignTop);
     LabelPhasing->setToolTip(QStringLiteral("Adjust for best correction"));
-    Place(LabelPhasing, 99, 305, 30, 13, false, true);
+    PlaceLabel(LabelPhasing, 99, 305, 30, true);
 
     ButtonPreview = new QPushButton(QStringLiteral("Preview"), this);
     ButtonPreview->setObjectName(QStringLiteral("ButtonPreview"));
@@ -154,11 +163,11 @@ void TFormBowmend::CreateControls() {
 
     LabelHelpSource = new QLabel(QStringLiteral("Drag and drop a file to process"), this);
     LabelHelpSource->setObjectName(QStringLiteral("LabelHelpSource"));
-    Place(LabelHelpSource, 8, 8, 145, 13);
+    PlaceLabel(LabelHelpSource, 8, 8, 145, false);
 
     LabelDestHelp = new QLabel(QStringLiteral("Processed image"), this);
     LabelDestHelp->setObjectName(QStringLiteral("LabelDestHelp"));
-    Place(LabelDestHelp, 360, 8, 81, 13);
+    PlaceLabel(LabelDestHelp, 360, 8, 81, false);
 
     ComboBoxResolution = new QComboBox(this);
     ComboBoxResolution->setObjectName(QStringLiteral("ComboBoxResolution"));
@@ -175,7 +184,9 @@ void TFormBowmend::CreateControls() {
         QStringLiteral("Correct horizontal geometry - stretches image edges"));
     CheckBoxCorrectGeometry->setChecked(false);
     CheckBoxCorrectGeometry->SetNamedAs(QStringLiteral("CorrectGeometry"));
-    Place(CheckBoxCorrectGeometry, 208, 303, 73, 17, false, true);
+    // The caption must show in the desktop's font, which may be wider than the design's.
+    Place(CheckBoxCorrectGeometry, 208, 303, std::max(73, CheckBoxCorrectGeometry->sizeHint().width()),
+          17, false, true);
 
     CursorPos = [] { return QCursor::pos(); };
     ShowMessage = [this](const QString& text) {

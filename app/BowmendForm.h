@@ -109,6 +109,7 @@ private:
     void SetTabOrder();
     void Place(QWidget* control, int left, int top, int width, int height, bool right = false,
                bool bottom = false);
+    void PlaceLabel(QLabel* label, int left, int top, int width, bool rightAligned);
     void ApplyAnchors();
     void SetBoxBounds(QScrollArea* box, const QRect& bounds);
     void TakeScrollIfMouseOver(QScrollArea* box);

@@ -69,14 +69,23 @@ TEST_F(Window, ControlsStandWhereTheyWereDesigned) {
         QWidget* Control;
         QRect Place;
     } controls[] = {
-        {form->LabelHelpSource, {8, 8, 145, 13}},    {form->ComboBoxResolution, {8, 302, 73, 21}},
-        {form->LabelPhasing, {99, 305, 30, 13}},     {form->EditPhasing, {135, 302, 33, 21}},
-        {form->UpDownPhasing, {168, 302, 16, 21}},   {form->CheckBoxCorrectGeometry, {208, 303, 73, 17}},
+        {form->ComboBoxResolution, {8, 302, 73, 21}},
+        {form->EditPhasing, {135, 302, 33, 21}},
+        {form->UpDownPhasing, {168, 302, 16, 21}},
         {form->ButtonPreview, {296, 300, 81, 25}},   {form->ButtonBowfix, {392, 300, 81, 25}},
         {form->ProgressBar, {479, 304, 114, 18}},    {form->ButtonClose, {624, 300, 65, 25}},
     };
     for (const auto& c : controls)
         EXPECT_EQ(c.Control->geometry(), c.Place) << c.Control->objectName().toStdString();
+    // Labels fit their text in the desktop's font: from their left edge, or for the
+    // right-aligned one, up to its right edge.
+    EXPECT_EQ(form->LabelHelpSource->pos(), QPoint(8, 8));
+    EXPECT_EQ(form->LabelHelpSource->size(), form->LabelHelpSource->sizeHint());
+    EXPECT_EQ(form->LabelPhasing->geometry().right() + 1, 129);
+    EXPECT_EQ(form->LabelPhasing->y(), 305);
+    EXPECT_EQ(form->LabelPhasing->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(form->CheckBoxCorrectGeometry->pos(), QPoint(208, 303));
+    EXPECT_GE(form->CheckBoxCorrectGeometry->width(), 73);
     EXPECT_EQ(form->ButtonBowfix->text(), "Process");
     EXPECT_EQ(form->ButtonPreview->toolTip(), "Quick look - bowfix middle lines only");
     EXPECT_EQ(form->CheckBoxCorrectGeometry->NamedAs(), "CorrectGeometry");
@@ -106,6 +115,7 @@ TEST_F(Window, ResizeSplitsTheWidthBetweenTheBoxes) {
         EXPECT_EQ(w - form->ScrollBoxDest->geometry().right() - 1, 4 + w % 2);
         EXPECT_EQ(form->ButtonClose->geometry().bottomRight(), QPoint(w - 17, form->height() - 10));
         EXPECT_EQ(form->ButtonBowfix->pos(), QPoint(392, form->height() - 34));
+        EXPECT_EQ(form->LabelPhasing->y(), form->height() - 29);
     }
 }
 

@@ -51,6 +51,12 @@ pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null 
 sample_shown() { [ "$(pixel 120 140)" != "$(pixel 2 2)" ]; }
 within 300 sample_shown || { echo "the built-in sample did not show"; exit 1; }
 
+# The sample is a 1 km swath: pick "1km" from the list so that the screenshot shows a
+# fitting correction.
+xdotool mousemove --window "$window" 44 312 click 1
+sleep 0.5
+xdotool key Down Down Return
+sleep 0.3
 xdotool mousemove --window "$window" 432 312 click 1   # Process
 within 1200 test -s "$output" || { echo "Process wrote no $output"; cat "$work/app.log"; exit 1; }
 
