@@ -14,7 +14,7 @@ std::size_t BytesPerSample(int depth) { return depth == IplDepth32F ? 4 : 1; }
 
 void CopyName(char (&to)[5], const char* from) {
     std::memset(to, 0, sizeof to);
-    if (from != nullptr) std::strncpy(to, from, sizeof to - 1);
+    if (from != nullptr) std::memcpy(to, from, strnlen(from, sizeof to - 1));
 }
 
 std::size_t AlignedStride(int width, int channels, int depth, int align) {

@@ -64,6 +64,18 @@ std::vector<std::uint8_t> Pattern(std::size_t count, unsigned seed) {
     return bytes;
 }
 
+void FillPattern(TExtBitmap& image, unsigned seed) {
+    const auto bytes = Pattern(image.Stride() * image.Height(), seed);
+    for (int y = 0; y < image.Height(); ++y)
+        std::copy_n(bytes.begin() + y * image.Stride(), image.Stride(), image.ScanLine(y));
+}
+
+void RandomImage(TExtBitmap& image, TPixelFormat format, int width, int height, unsigned seed) {
+    image.SetPixelFormat(format);
+    image.SetSize(width, height);
+    FillPattern(image, seed);
+}
+
 void LoadBytes(TExtBitmap& image, std::span<const std::uint8_t> bytes, std::size_t position) {
     TMemoryStream stream(bytes);
     stream.Seek(position);

@@ -32,6 +32,10 @@ std::vector<std::uint8_t> BuildBmp(const TBmpSpec& spec);
 TPalette TestPalette(int count);
 // count bytes of a fixed pattern.
 std::vector<std::uint8_t> Pattern(std::size_t count, unsigned seed = 1);
+// Every byte of every row from Pattern.
+void FillPattern(TExtBitmap& image, unsigned seed);
+// A new image of that format and size, filled from Pattern.
+void RandomImage(TExtBitmap& image, TPixelFormat format, int width, int height, unsigned seed);
 
 // Loads bytes through LoadFromStream, starting at position.
 void LoadBytes(TExtBitmap& image, std::span<const std::uint8_t> bytes, std::size_t position = 0);

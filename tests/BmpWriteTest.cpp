@@ -12,12 +12,6 @@
 namespace bowmend::test {
 namespace {
 
-void FillPattern(TExtBitmap& image, unsigned seed) {
-    const auto bytes = Pattern(image.Stride() * image.Height(), seed);
-    for (int y = 0; y < image.Height(); ++y)
-        std::copy_n(bytes.begin() + y * image.Stride(), image.Stride(), image.ScanLine(y));
-}
-
 bool SamePixels(const TExtBitmap& a, const TExtBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat())
         return false;

@@ -9,7 +9,7 @@
 namespace bowmend {
 namespace {
 
-using test::Pattern;
+using test::RandomImage;
 
 TEST(BandWalk, CountsAndAdmission) {
     struct Case {
@@ -48,14 +48,6 @@ TEST(BandWalk, PreviewWindow) {
             if (InPreviewWindow(k, c.bandCount)) inside.push_back(k);
         EXPECT_EQ(inside, c.inside) << c.bandCount;
     }
-}
-
-void RandomImage(TExtBitmap& image, TPixelFormat format, int width, int height, unsigned seed) {
-    image.SetPixelFormat(format);
-    image.SetSize(width, height);
-    const auto bytes = Pattern(image.Stride() * height, seed);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(bytes.begin() + y * image.Stride(), image.Stride(), image.ScanLine(y));
 }
 
 void ResultFor(const TExtBitmap& source, TExtBitmap& dest) {

@@ -53,11 +53,8 @@ std::uint8_t Reference(std::uint8_t s0, std::uint8_t s1, float position, int wid
 TEST(ResampleColumns, MatchesTheExtendedBlend) {
     for (TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
         TExtBitmap image;
-        image.SetPixelFormat(format);
-        image.SetSize(50, 3);
+        test::RandomImage(image, format, 50, 3, 11);
         const int bytes = format == TPixelFormat::pf8bit ? 1 : 3;
-        const auto pixels = test::Pattern(image.Stride() * 3, 11);
-        for (int y = 0; y < 3; ++y) std::copy_n(pixels.begin() + y * image.Stride(), image.Stride(), image.ScanLine(y));
         TExtBitmap before;
         before.Assign(image);
         std::vector<float> positions = {-0.75f, -0.3f, 0.0f, 0.5f, 0.4200439f, 1e-9f, 3.99999f,
@@ -86,9 +83,7 @@ TEST(ResampleColumns, RealTablesMatchTheExtendedBlend) {
     } cases[] = {{0, 5416}, {1, 2708}, {2, 1354}, {3, 677}, {2, 5416}, {3, 1355}};
     for (const Case& c : cases) {
         TExtBitmap image;
-        image.SetSize(c.width, 2);
-        const auto pixels = test::Pattern(image.Stride() * 2, c.width);
-        for (int y = 0; y < 2; ++y) std::copy_n(pixels.begin() + y * image.Stride(), image.Stride(), image.ScanLine(y));
+        test::RandomImage(image, TPixelFormat::pf24bit, c.width, 2, c.width);
         TExtBitmap before;
         before.Assign(image);
         const std::vector<float> positions = ColumnTable(c.resolution, c.width);

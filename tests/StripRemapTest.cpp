@@ -10,15 +10,7 @@
 namespace bowmend {
 namespace {
 
-using test::Pattern;
-
-void RandomStrip(TExtBitmap& strip, TPixelFormat format, int width, int height, unsigned seed) {
-    strip.SetPixelFormat(format);
-    strip.SetSize(width, height);
-    const auto bytes = Pattern(strip.Stride() * height, seed);
-    for (int y = 0; y < height; ++y)
-        std::copy_n(bytes.begin() + y * strip.Stride(), strip.Stride(), strip.ScanLine(y));
-}
+using test::RandomImage;
 
 // A 24-bit dest of the table's size in a colour no remap produces from grey sources.
 void MarkedDest(TExtBitmap& dest, int width, int height) {
@@ -44,7 +36,7 @@ TEST(RemapStrip, PathChosenByWidthAndFormat) {
         TRemapArray table(c.width, s);
         FillBowTieTable(table);
         TExtBitmap source, dest;
-        RandomStrip(source, c.format, c.width, s, 7);
+        RandomImage(source, c.format, c.width, s, 7);
         MarkedDest(dest, c.width, s);
         RemapStrip(table, source, dest, 1, c.useCanvas);
         const int centre = c.width / 2;
@@ -60,17 +52,17 @@ TEST(RemapStrip, DestTakesTheSourceFormat) {
     TRemapArray table(6, 5);
     FillBowTieTable(table);
     TExtBitmap grey, colour, dest;
-    RandomStrip(grey, TPixelFormat::pf8bit, 6, 5, 1);
+    RandomImage(grey, TPixelFormat::pf8bit, 6, 5, 1);
     MarkedDest(dest, 6, 5);
     RemapStrip(table, grey, dest, 1, false);
     EXPECT_EQ(dest.PixelFormat(), TPixelFormat::pf8bit);
     EXPECT_EQ(dest.Palette(), GreyRamp());
-    RandomStrip(colour, TPixelFormat::pf24bit, 6, 5, 2);
+    RandomImage(colour, TPixelFormat::pf24bit, 6, 5, 2);
     RemapStrip(table, colour, dest, 1, false);
     EXPECT_EQ(dest.PixelFormat(), TPixelFormat::pf24bit);
     EXPECT_TRUE(dest.Palette().empty());
     TExtBitmap shown;
-    RandomStrip(shown, TPixelFormat::pf32bit, 6, 5, 3);
+    RandomImage(shown, TPixelFormat::pf32bit, 6, 5, 3);
     EXPECT_THROW(RemapStrip(table, shown, dest, 1, false), EInvalidGraphicOperation);
 }
 
@@ -81,7 +73,7 @@ TEST(RemapStrip, LibraryAndPixelPathsAgreeWhereBothWrite) {
             TRemapArray table(width, s);
             FillBowTieTable(table);
             TExtBitmap source, library, pixels;
-            RandomStrip(source, TPixelFormat::pf24bit, width, s, s * 1000 + width);
+            RandomImage(source, TPixelFormat::pf24bit, width, s, s * 1000 + width);
             MarkedDest(library, width, s);
             MarkedDest(pixels, width, s);
             RemapStrip(table, source, library, 1, false);
@@ -100,7 +92,7 @@ TEST(RemapStrip, PixelPathLeavesSentinelAndOutsideEntriesAlone) {
     SetRemapEntry(table, 2, 0, 9, 0.25f);  // column outside the source
     SetRemapEntry(table, 3, 1, 3, 0.5f);
     TExtBitmap source, dest;
-    RandomStrip(source, TPixelFormat::pf24bit, 4, 2, 5);
+    RandomImage(source, TPixelFormat::pf24bit, 4, 2, 5);
     MarkedDest(dest, 4, 2);
     RemapStrip(table, source, dest, 1, true);
     EXPECT_EQ(dest.Pixel(0, 0), RGBColor(1, 2, 3));
