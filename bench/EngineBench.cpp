@@ -125,15 +125,18 @@ void WholeRun(benchmark::State& state, const char* variable) {
 void BM_WholeRunJpeg(benchmark::State& state) { WholeRun(state, "BOWMEND_BENCH_JPEG"); }
 void BM_WholeRunBmp(benchmark::State& state) { WholeRun(state, "BOWMEND_BENCH_BMP"); }
 
-// Reading and writing the same BMP bytes: the file floor of a BMP run.
+// Reading the input BMP and writing one of the corrected size: the file floor of a
+// BMP run.
 void BM_BmpFileFloor(benchmark::State& state) {
     const std::string input = EnvPath("BOWMEND_BENCH_BMP");
     if (input.empty()) return state.SkipWithError("BOWMEND_BENCH_BMP not set");
     const std::string output = input + ".floor.bmp";
+    TExtBitmap wide;
+    wide.Allocate(9320, GranuleHeight, TPixelFormat::pf24bit);
     for (auto _ : state) {
         TExtBitmap image;
         image.LoadFromFile(input);
-        image.SaveToFile(output);
+        wide.SaveToFile(output);
     }
     std::remove(output.c_str());
 }
