@@ -42,7 +42,8 @@ void TFormBowmend::ReportProgress(int position, int maximum) {
 }
 
 void TFormBowmend::RemoveBowTie(bool full) {
-    const TCorrectionSettings settings{ComboBoxResolution->currentIndex(), UpDownPhasing->Position(),
+    const TCorrectionSettings settings{ComboBoxResolution->currentIndex(),
+                                       UpDownPhasing->Position(),
                                        CheckBoxCorrectGeometry->isChecked(), full};
     TCorrectionHooks hooks;
     hooks.Progress = [this](int position, int maximum) { ReportProgress(position, maximum); };

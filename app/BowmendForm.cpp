@@ -60,7 +60,8 @@ TFormBowmend::~TFormBowmend() {
 void TFormBowmend::Place(QWidget* control, int left, int top, int width, int height, bool right,
                          bool bottom) {
     control->setGeometry(left, top, width, height);
-    if (right || bottom) FAnchored.push_back({control, QRect(left, top, width, height), right, bottom});
+    if (right || bottom)
+        FAnchored.push_back({control, QRect(left, top, width, height), right, bottom});
 }
 
 // Labels take the size of their text, as designed; a right-aligned one keeps its right
@@ -89,7 +90,8 @@ void TFormBowmend::CreateControls() {
     ButtonClose = new QPushButton(QStringLiteral("Close"), this);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
     Place(ButtonClose, 624, 300, 65, 25, true, true);
-    connect(ButtonClose, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonCloseClick(); }); });
+    connect(ButtonClose, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ButtonCloseClick(); }); });
 
     const auto makeBox = [this](const char* boxName, const char* imageName, int left,
                                 TqvrImage*& image) {
@@ -112,7 +114,8 @@ void TFormBowmend::CreateControls() {
     TimerSyncScroll = new QTimer(this);
     TimerSyncScroll->setObjectName(QStringLiteral("TimerSyncScroll"));
     TimerSyncScroll->setInterval(60);
-    connect(TimerSyncScroll, &QTimer::timeout, this, [this] { Guarded([this] { TimerSyncScrollTimer(); }); });
+    connect(TimerSyncScroll, &QTimer::timeout, this,
+            [this] { Guarded([this] { TimerSyncScrollTimer(); }); });
     TimerSyncScroll->start();
 
     EditPhasing = new QLineEdit(QStringLiteral("3"), this);
@@ -140,13 +143,15 @@ void TFormBowmend::CreateControls() {
     ButtonPreview->setObjectName(QStringLiteral("ButtonPreview"));
     ButtonPreview->setToolTip(QStringLiteral("Quick look - bowfix middle lines only"));
     Place(ButtonPreview, 296, 300, 81, 25, false, true);
-    connect(ButtonPreview, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonPreviewClick(); }); });
+    connect(ButtonPreview, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ButtonPreviewClick(); }); });
 
     ButtonBowfix = new QPushButton(QStringLiteral("Process"), this);
     ButtonBowfix->setObjectName(QStringLiteral("ButtonBowfix"));
     ButtonBowfix->setToolTip(QStringLiteral("Process the whole image"));
     Place(ButtonBowfix, 392, 300, 81, 25, false, true);
-    connect(ButtonBowfix, &QPushButton::clicked, this, [this] { Guarded([this] { ButtonBowfixClick(); }); });
+    connect(ButtonBowfix, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ButtonBowfixClick(); }); });
 
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
@@ -185,8 +190,8 @@ void TFormBowmend::CreateControls() {
     CheckBoxCorrectGeometry->setChecked(false);
     CheckBoxCorrectGeometry->SetNamedAs(QStringLiteral("CorrectGeometry"));
     // The caption must show in the desktop's font, which may be wider than the design's.
-    Place(CheckBoxCorrectGeometry, 208, 303, std::max(73, CheckBoxCorrectGeometry->sizeHint().width()),
-          17, false, true);
+    Place(CheckBoxCorrectGeometry, 208, 303,
+          std::max(73, CheckBoxCorrectGeometry->sizeHint().width()), 17, false, true);
 
     CursorPos = [] { return QCursor::pos(); };
     ShowMessage = [this](const QString& text) {
@@ -197,12 +202,10 @@ void TFormBowmend::CreateControls() {
 }
 
 void TFormBowmend::SetTabOrder() {
-    QWidget* const order[] = {ButtonClose,   ScrollBoxSource, ScrollBoxDest,
-                                    ComboBoxResolution, EditPhasing, UpDownPhasing,
-                                    ButtonPreview, ProgressBar,     ButtonBowfix,
-                                    CheckBoxCorrectGeometry};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    QWidget* const order[] = {
+        ButtonClose,   ScrollBoxSource, ScrollBoxDest, ComboBoxResolution, EditPhasing,
+        UpDownPhasing, ButtonPreview,   ProgressBar,   ButtonBowfix,       CheckBoxCorrectGeometry};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TFormBowmend::Loaded() {
@@ -249,7 +252,8 @@ void TFormBowmend::ApplyAnchors() {
     const int dx = width() - DesignClientWidth;
     const int dy = height() - DesignClientHeight;
     for (const auto& a : FAnchored)
-        a.Control->move(a.Designed.left() + (a.Right ? dx : 0), a.Designed.top() + (a.Bottom ? dy : 0));
+        a.Control->move(a.Designed.left() + (a.Right ? dx : 0),
+                        a.Designed.top() + (a.Bottom ? dy : 0));
 }
 
 }  // namespace bowmend

@@ -25,7 +25,7 @@ bool OffersFileCopy(const QDropEvent& event) {
 }
 
 class TBusyCursor {
-public:
+  public:
     TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
     TBusyCursor(const TBusyCursor&) = delete;
@@ -94,8 +94,8 @@ void TFormBowmend::LoadImageFile(const std::string& fileName) {
     FDestImage->SetWidth(FSourceImage->Width());
     FDestImage->SetHeight(FSourceImage->Height());
     FSourceFileName = fileName;
-    ComboBoxResolution->setCurrentIndex(GuessResolutionClass(
-        FSourceFileName, FSourceImage->Width(), ComboBoxResolution->currentIndex()));
+    ComboBoxResolution->setCurrentIndex(GuessResolutionClass(FSourceFileName, FSourceImage->Width(),
+                                                             ComboBoxResolution->currentIndex()));
 }
 
 }  // namespace bowmend

@@ -15,14 +15,14 @@ namespace {
 // The window's own application class, so that its standard error handler is the one
 // under test.
 class TWindowTestApplication : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         FApplication = std::make_unique<TBowmendApplication>(FArgc, FArgv);
     }
     void TearDown() override { FApplication.reset(); }
 
-private:
+  private:
     int FArgc = 1;
     char FName[16] = "bowmend-tests";
     char* FArgv[2] = {FName, nullptr};
@@ -83,6 +83,8 @@ std::string TWindowFixture::WriteJpeg(const std::string& name, int width, int he
     return path;
 }
 
-QPoint TWindowFixture::Over(const QWidget* widget, QPoint local) { return widget->mapToGlobal(local); }
+QPoint TWindowFixture::Over(const QWidget* widget, QPoint local) {
+    return widget->mapToGlobal(local);
+}
 
 }  // namespace bowmend::test

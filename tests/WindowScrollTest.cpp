@@ -13,11 +13,12 @@ namespace bowmend::test {
 namespace {
 
 class WindowScroll : public TWindowFixture {
-protected:
+  protected:
     // Both views hold a picture larger than their boxes, so both scroll both ways.
     std::unique_ptr<TFormBowmend> OpenWith(int width, int height) {
         auto form = Open();
-        form->DropFileTargetDrop({QString::fromStdString(WriteBmp("big.bmp", width, height, TPixelFormat::pf8bit))});
+        form->DropFileTargetDrop(
+            {QString::fromStdString(WriteBmp("big.bmp", width, height, TPixelFormat::pf8bit))});
         return form;
     }
     static QPoint Positions(const QScrollArea* box) {
@@ -38,8 +39,10 @@ TEST_F(WindowScroll, TheBoxUnderThePointerLeads) {
         Where Pointer;
         QPoint Expected;  // source at (30, 40), result at (70, 90) before the tick
     } cases[] = {
-        {Where::SourceClient, {30, 40}},     {Where::DestClient, {70, 90}},
-        {Where::SourceVerticalBar, {30, 40}}, {Where::DestHorizontalBar, {70, 90}},
+        {Where::SourceClient, {30, 40}},
+        {Where::DestClient, {70, 90}},
+        {Where::SourceVerticalBar, {30, 40}},
+        {Where::DestHorizontalBar, {70, 90}},
         {Where::Neither, {5, 6}},
     };
     for (const auto& c : cases) {
@@ -55,11 +58,21 @@ TEST_F(WindowScroll, TheBoxUnderThePointerLeads) {
         const QWidget* sv = source->viewport();
         const QWidget* dv = dest->viewport();
         switch (c.Pointer) {
-            case Where::SourceClient: Cursor = Over(sv, {10, 10}); break;
-            case Where::DestClient: Cursor = Over(dv, {dv->width() - 1, dv->height() - 1}); break;
-            case Where::SourceVerticalBar: Cursor = Over(sv, {sv->width() + Extent(source) / 2, 50}); break;
-            case Where::DestHorizontalBar: Cursor = Over(dv, {50, dv->height() + Extent(dest) / 2}); break;
-            case Where::Neither: Cursor = Over(form.get(), {2, 2}); break;
+            case Where::SourceClient:
+                Cursor = Over(sv, {10, 10});
+                break;
+            case Where::DestClient:
+                Cursor = Over(dv, {dv->width() - 1, dv->height() - 1});
+                break;
+            case Where::SourceVerticalBar:
+                Cursor = Over(sv, {sv->width() + Extent(source) / 2, 50});
+                break;
+            case Where::DestHorizontalBar:
+                Cursor = Over(dv, {50, dv->height() + Extent(dest) / 2});
+                break;
+            case Where::Neither:
+                Cursor = Over(form.get(), {2, 2});
+                break;
         }
         form->TimerSyncScrollTimer();
         EXPECT_EQ(Positions(source), c.Expected);
@@ -88,7 +101,8 @@ TEST_F(WindowScroll, WhereBothBoxesClaimThePointerTheRightOneLeads) {
 
 TEST_F(WindowScroll, EachBoxClampsTheSharedPositionOnItsOwn) {
     const auto form = Open();
-    form->DropFileTargetDrop({QString::fromStdString(WriteBmp("narrow.bmp", 400, 600, TPixelFormat::pf8bit))});
+    form->DropFileTargetDrop(
+        {QString::fromStdString(WriteBmp("narrow.bmp", 400, 600, TPixelFormat::pf8bit))});
     // A wider result, as the geometry correction leaves it.
     Probe::Dest(*form).SetWidth(2000);
     QScrollArea* source = form->ScrollBoxSource;

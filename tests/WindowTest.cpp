@@ -57,7 +57,8 @@ TEST_F(Window, StartsWith250mTheStoredPhaseEmptyViewsAndJpegOutput) {
 TEST_F(Window, CaptionIsTheStoredOneThenTheVersion) {
     const auto form = Open();
     const QString title = form->windowTitle();
-    EXPECT_TRUE(title.startsWith("MODIS bow-tie remover - from Ardenvale, ")) << title.toStdString();
+    EXPECT_TRUE(title.startsWith("MODIS bow-tie remover - from Ardenvale, "))
+        << title.toStdString();
     EXPECT_EQ(title, StoredCaption() + " - V" + QString::fromUtf8(FileVersion));
     EXPECT_GT(StoredCaption().size(), QString("MODIS bow-tie remover - from Ardenvale, ").size());
 }
@@ -69,11 +70,10 @@ TEST_F(Window, ControlsStandWhereTheyWereDesigned) {
         QWidget* Control;
         QRect Place;
     } controls[] = {
-        {form->ComboBoxResolution, {8, 302, 73, 21}},
-        {form->EditPhasing, {135, 302, 33, 21}},
-        {form->UpDownPhasing, {168, 302, 16, 21}},
-        {form->ButtonPreview, {296, 300, 81, 25}},   {form->ButtonBowfix, {392, 300, 81, 25}},
-        {form->ProgressBar, {479, 304, 114, 18}},    {form->ButtonClose, {624, 300, 65, 25}},
+        {form->ComboBoxResolution, {8, 302, 73, 21}}, {form->EditPhasing, {135, 302, 33, 21}},
+        {form->UpDownPhasing, {168, 302, 16, 21}},    {form->ButtonPreview, {296, 300, 81, 25}},
+        {form->ButtonBowfix, {392, 300, 81, 25}},     {form->ProgressBar, {479, 304, 114, 18}},
+        {form->ButtonClose, {624, 300, 65, 25}},
     };
     for (const auto& c : controls)
         EXPECT_EQ(c.Control->geometry(), c.Place) << c.Control->objectName().toStdString();
@@ -176,7 +176,8 @@ TEST_F(Window, DroppedFileUrlsReachTheWindowAndNoChildTakesThem) {
 
     // A second, remote item spoils the drop.
     const std::string other = WriteBmp("other.bmp", 12, 6);
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(other)), QUrl("https://example.org/a.bmp")});
+    mime.setUrls(
+        {QUrl::fromLocalFile(QString::fromStdString(other)), QUrl("https://example.org/a.bmp")});
     QDragEnterEvent enterTwo(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form.get(), &enterTwo);
     QDropEvent two(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -215,14 +216,10 @@ TEST_F(Window, ResolutionIsGuessedFromTheFileNameAndWidth) {
         int Width;
         int Class;  // the hand-made choice before the load is 1, "500m"
     } cases[] = {
-        {"terra.2km.jpg", 16, 3},
-        {"TERRA.1KM.JPG", 16, 2},
-        {"terra.250m.bmp", 16, 1},
-        {"a.250m.jpg.4km.jpg", 16, 4},
-        {"pass.1km.jpgs/plain.jpg", 16, 1},
-        {"wide.2km.jpg", 5416, 0},
-        {"wider.4km.jpg", 8192, 0},
-        {"plain.jpg", 5415, 1},
+        {"terra.2km.jpg", 16, 3},           {"TERRA.1KM.JPG", 16, 2},
+        {"terra.250m.bmp", 16, 1},          {"a.250m.jpg.4km.jpg", 16, 4},
+        {"pass.1km.jpgs/plain.jpg", 16, 1}, {"wide.2km.jpg", 5416, 0},
+        {"wider.4km.jpg", 8192, 0},         {"plain.jpg", 5415, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -239,25 +236,30 @@ TEST_F(Window, ResolutionIsGuessedFromTheFileNameAndWidth) {
 
 TEST_F(Window, ANewLoadCropsOrExtendsTheEarlierResultWithBlack) {
     const auto form = Open();
-    form->DropFileTargetDrop({QString::fromStdString(WriteBmp("first.bmp", 40, 30, TPixelFormat::pf24bit, 1))});
+    form->DropFileTargetDrop(
+        {QString::fromStdString(WriteBmp("first.bmp", 40, 30, TPixelFormat::pf24bit, 1))});
     form->ComboBoxResolution->setCurrentIndex(4);  // a plain copy, so the result is known
     form->ButtonBowfixClick();
     TExtBitmap first;
     first.Assign(Probe::Source(*form));
 
-    form->DropFileTargetDrop({QString::fromStdString(WriteBmp("smaller.bmp", 20, 10, TPixelFormat::pf24bit, 2))});
+    form->DropFileTargetDrop(
+        {QString::fromStdString(WriteBmp("smaller.bmp", 20, 10, TPixelFormat::pf24bit, 2))});
     const TExtBitmap& dest = Probe::Dest(*form);
     ASSERT_EQ(QSize(dest.Width(), dest.Height()), QSize(20, 10));
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) ASSERT_EQ(dest.Pixel(x, y), first.Pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(dest.Pixel(x, y), first.Pixel(x, y)) << x << "," << y;
 
-    form->DropFileTargetDrop({QString::fromStdString(WriteBmp("larger.bmp", 60, 50, TPixelFormat::pf24bit, 3))});
+    form->DropFileTargetDrop(
+        {QString::fromStdString(WriteBmp("larger.bmp", 60, 50, TPixelFormat::pf24bit, 3))});
     ASSERT_EQ(QSize(dest.Width(), dest.Height()), QSize(60, 50));
     EXPECT_EQ(form->ImageDest->size(), QSize(60, 50));
     EXPECT_EQ(dest.PixelFormat(), TPixelFormat::pf24bit);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 60; ++x)
-            ASSERT_EQ(dest.Pixel(x, y), x < 20 && y < 10 ? first.Pixel(x, y) : clBlack) << x << "," << y;
+            ASSERT_EQ(dest.Pixel(x, y), x < 20 && y < 10 ? first.Pixel(x, y) : clBlack)
+                << x << "," << y;
 }
 
 TEST_F(Window, ProcessWritesBesideTheInputAndSaysWhere) {
@@ -271,8 +273,8 @@ TEST_F(Window, ProcessWritesBesideTheInputAndSaysWhere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Input);
         Messages.clear();
-        const std::string input = c.Bmp ? WriteBmp(c.Input, 64, 90, TPixelFormat::pf8bit)
-                                        : WriteJpeg(c.Input, 64, 90);
+        const std::string input =
+            c.Bmp ? WriteBmp(c.Input, 64, 90, TPixelFormat::pf8bit) : WriteJpeg(c.Input, 64, 90);
         const auto form = Open();
         form->DropFileTargetDrop({QString::fromStdString(input)});
         QTest::mouseClick(form->ButtonBowfix, Qt::LeftButton);
@@ -349,7 +351,8 @@ TEST_F(Window, PreviewCentresBothViewsVertically) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Height);
         const auto form = Open();
-        form->DropFileTargetDrop({QString::fromStdString(WriteBmp("tall.bmp", 500, c.Height, TPixelFormat::pf8bit))});
+        form->DropFileTargetDrop(
+            {QString::fromStdString(WriteBmp("tall.bmp", 500, c.Height, TPixelFormat::pf8bit))});
         form->ButtonPreviewClick();
         const int centre = (c.Height - form->ScrollBoxDest->height()) / 2;
         EXPECT_EQ(Probe::ScrollTop(*form), centre);

@@ -11,5 +11,15 @@ if(TARGET bowmend_window)
   add_test(NAME window_smoke
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_smoke.sh $<TARGET_FILE:bowmend>
                    ${CMAKE_BINARY_DIR}/sample/sample.1km.bmp ${CMAKE_BINARY_DIR}/screenshots)
-  set_tests_properties(window_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+  set_tests_properties(window_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 RESOURCE_LOCK xvfb)
+
+  # The same from an installation in a fresh prefix: the installed window finds the
+  # installed sample.
+  add_test(NAME window_installed_smoke
+           COMMAND bash -c "prefix=$(mktemp -d) && \
+             '${CMAKE_COMMAND}' --install '${CMAKE_BINARY_DIR}' --prefix \"$prefix\" >/dev/null && \
+             '${CMAKE_CURRENT_SOURCE_DIR}/window_smoke.sh' \"$prefix/bin/bowmend\" \
+               \"$prefix/share/bowmend/sample.1km.bmp\" \"$prefix/screenshots\"; \
+             status=$?; rm -rf \"$prefix\"; exit $status")
+  set_tests_properties(window_installed_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 RESOURCE_LOCK xvfb)
 endif()
