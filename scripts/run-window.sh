@@ -14,5 +14,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$build/app/bowmend"
 fi
 echo "No display: correcting the built-in sample with bowmend-cli instead of opening the window."
-"$build/cli/bowmend-cli" -q "$sample"
+"$build/cli/bowmend-cli" -q --class 1km --geometry "$sample"
 echo "The corrected sample is $(pwd)/${sample%.bmp}.bowfix.bmp"

@@ -24,13 +24,15 @@ struct TOptions {
     TScanModel Model;
     int Rows = 1000;
     int Supersample = 2;
+    int Phase = 3;  // rows of the first scan above the image, as the correction's default
     std::uint32_t Seed = 1;
     std::string Output;
 };
 
 [[noreturn]] void Usage() {
     std::cerr << "Usage: bowmend-swathgen [--resolution 250m|500m|1km|2km] [--rows N]\n"
-                 "                        [--supersample N] [--seed N] OUTPUT.bmp|OUTPUT.jpg\n";
+                 "                        [--supersample N] [--phase N] [--seed N]\n"
+                 "                        OUTPUT.bmp|OUTPUT.jpg\n";
     std::exit(2);
 }
 
@@ -59,11 +61,12 @@ TOptions Parse(int argc, char** argv) {
         if (a == "--resolution") SetResolution(o.Model, next());
         else if (a == "--rows") o.Rows = std::atoi(next().c_str());
         else if (a == "--supersample") o.Supersample = std::atoi(next().c_str());
+        else if (a == "--phase") o.Phase = std::atoi(next().c_str());
         else if (a == "--seed") o.Seed = static_cast<std::uint32_t>(std::atoll(next().c_str()));
         else if (!a.empty() && a[0] != '-' && o.Output.empty()) o.Output = a;
         else Usage();
     }
-    if (o.Output.empty() || o.Rows < 1 || o.Supersample < 1) Usage();
+    if (o.Output.empty() || o.Rows < 1 || o.Supersample < 1 || o.Phase < 0) Usage();
     return o;
 }
 
@@ -71,12 +74,13 @@ TOptions Parse(int argc, char** argv) {
 TRgb Pixel(const TOptions& o, const TGroundScene& scene, int column, int row) {
     const TScanModel& m = o.Model;
     const int n = o.Supersample;
+    const int detector = row + o.Phase;
     TRgb sum{0, 0, 0};
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b) {
             const double angle = m.ScanAngle(column + (a + 0.5) / n - 0.5);
-            const double along = m.AlongTrackKm(row / m.DetectorRows,
-                                                row % m.DetectorRows + (b + 0.5) / n - 0.5, angle);
+            const double along = m.AlongTrackKm(detector / m.DetectorRows,
+                                                detector % m.DetectorRows + (b + 0.5) / n - 0.5, angle);
             const TRgb c = scene.Colour(m.CrossTrackKm(angle), along);
             sum = {sum.R + c.R, sum.G + c.G, sum.B + c.B};
         }
