@@ -28,15 +28,12 @@ within() {
   return 1
 }
 
-display=""
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "skipped: no free X display number"; exit 77; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself, so runs side by side never share one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-export DISPLAY=$display
-within 100 xdotool getmouselocation >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; exit 77; }
+within 100 test -s "$work/display" || { echo "skipped: Xvfb did not start"; exit 77; }
+export DISPLAY=":$(head -1 "$work/display")"
+within 100 xdotool getmouselocation >/dev/null 2>&1 || { echo "skipped: Xvfb did not answer"; exit 77; }
 
 export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0
 "$program" >"$work/app.log" 2>&1 &
