@@ -97,8 +97,12 @@ void BM_JpegCodecFloor(benchmark::State& state) {
     const std::string input = EnvPath("BOWMEND_BENCH_JPEG");
     if (input.empty()) return state.SkipWithError("BOWMEND_BENCH_JPEG not set");
     const std::string output = input + ".floor.jpg";
-    TExtBitmap wide;
-    wide.Allocate(9320, GranuleHeight, TPixelFormat::pf24bit);
+    // Real picture content, as wide as a corrected granule: flat data would code faster.
+    TExtBitmap wide, first;
+    ReadInputImage(first, input);
+    wide.SetSize(9320, first.Height());
+    wide.Draw(0, 0, first);
+    wide.Draw(9320 - first.Width(), 0, first);
     for (auto _ : state) {
         TExtBitmap source;
         ReadInputImage(source, input);
