@@ -9,11 +9,12 @@
 
 namespace bowmend::test {
 
+template <typename TApplication = QApplication>
 class TQtTestApplication : public ::testing::Environment {
 public:
     void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        FApplication = std::make_unique<QApplication>(FArgc, FArgv);
+        FApplication = std::make_unique<TApplication>(FArgc, FArgv);
     }
     void TearDown() override { FApplication.reset(); }
 
@@ -21,7 +22,7 @@ private:
     int FArgc = 1;
     char FName[16] = "bowmend-tests";
     char* FArgv[2] = {FName, nullptr};
-    std::unique_ptr<QApplication> FApplication;
+    std::unique_ptr<TApplication> FApplication;
 };
 
 }  // namespace bowmend::test

@@ -6,6 +6,7 @@
 
 #include "BowmendApplication.h"
 #include "JPEG_IO.h"
+#include "QtTestApplication.h"
 #include "RegistryVariables.h"
 
 namespace bowmend::test {
@@ -14,22 +15,8 @@ namespace {
 
 // The window's own application class, so that its standard error handler is the one
 // under test.
-class TWindowTestApplication : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        FApplication = std::make_unique<TBowmendApplication>(FArgc, FArgv);
-    }
-    void TearDown() override { FApplication.reset(); }
-
-  private:
-    int FArgc = 1;
-    char FName[16] = "bowmend-tests";
-    char* FArgv[2] = {FName, nullptr};
-    std::unique_ptr<TBowmendApplication> FApplication;
-};
-
-const auto* const Application = ::testing::AddGlobalTestEnvironment(new TWindowTestApplication);
+const auto* const Application =
+    ::testing::AddGlobalTestEnvironment(new TQtTestApplication<TBowmendApplication>);
 
 }  // namespace
 

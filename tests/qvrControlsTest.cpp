@@ -19,7 +19,7 @@
 namespace bowmend::test {
 namespace {
 
-const auto* const QtApplication = ::testing::AddGlobalTestEnvironment(new TQtTestApplication);
+const auto* const QtApplication = ::testing::AddGlobalTestEnvironment(new TQtTestApplication<>);
 
 constexpr const char* Section = "HKEY_CURRENT_USER\\Software\\Ardenvale\\Tool";
 constexpr const char* KeyFile = "Ardenvale/Tool.reg";
