@@ -23,7 +23,7 @@ bool IsBowTieShaped(const TRemapArray& table) {
 
 // Round(p0 + w * (p1 - p0)), halves to even, with w = scaled / 2^23: exact in 32 bits.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 void BlendRun(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
               std::uint8_t* out, int count) {
