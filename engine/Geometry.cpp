@@ -157,12 +157,19 @@ void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
                                                    3 * std::size_t(copy.Width()),
                                                    3 * std::size_t(image.Width()));
     const TResampler resampler{sources, kernel.get(), bytes};
-    for (int chunk = 0; chunk < h; chunk += 100) {
-        if (progress) progress(chunk, h - 1);
-        ParallelFor(chunk, std::min(h, chunk + 100), threads, [&](int lo, int hi) {
-            for (int r = lo; r < hi; ++r) resampler.Row(copy.ScanLine(r), image.ScanLine(r));
-        });
-    }
+    // Blocks of 100 rows go round the threads, started once; the calling thread reports
+    // each block's first row, in order, as it reaches its own turn.
+    const int blocks = (h + 99) / 100;
+    const int parts = std::max(1, std::min(EffectiveThreads(threads), blocks));
+    ParallelFor(0, parts, parts, [&](int first, int last) {
+        for (int part = first; part < last; ++part)
+            for (int block = part; block < blocks; block += parts) {
+                if (part == 0 && progress)
+                    for (int b = block; b < std::min(blocks, block + parts); ++b) progress(100 * b, h - 1);
+                for (int r = 100 * block; r < std::min(h, 100 * block + 100); ++r)
+                    resampler.Row(copy.ScanLine(r), image.ScanLine(r));
+            }
+    });
     image.Modified();
 }
 
