@@ -62,7 +62,8 @@ TBandRemapper::TBandRemapper(const TRemapArray& table, const TExtBitmap& source)
             const float y = table.Y(c, i);
             const int yt = static_cast<int>(y);
             const float w = y - static_cast<float>(yt);
-            const long double scaled = std::ldexp(static_cast<long double>(w), WeightBits);
+            // Scaling by a power of two is exact in float; only whole results fit the kernel.
+            const float scaled = w * static_cast<float>(1 << WeightBits);
             if (scaled != std::trunc(scaled)) row.Inexact.push_back({c, yt, w});
             for (int k = 0; k < FBytes; ++k)
                 row.Scaled[c * FBytes + k] = static_cast<std::int32_t>(scaled);

@@ -3,6 +3,9 @@
 
 #include "BowTieModel.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace bowmend {
 
 namespace {
@@ -37,9 +40,12 @@ float BowTieRow(std::int32_t width, std::int32_t scanHeight, std::int32_t i, std
 
 void FillBowTieTable(TRemapArray& table) {
     const TBandGeometry g = Geometry(table.FWidth, table.FHeight);
+    // q depends on the column alone: the same float for every band row.
+    std::vector<float> q(static_cast<std::size_t>(std::max(table.FWidth, 0)));
+    for (std::int32_t c = 0; c < table.FWidth; ++c) q[c] = EdgeShare(g.Cx, c);
     for (std::int32_t i = 0; i < table.FHeight; ++i)
         for (std::int32_t c = 0; c < table.FWidth; ++c)
-            SetRemapEntry(table, c, i, static_cast<float>(c), RowFor(g.Cy, EdgeShare(g.Cx, c), i));
+            SetRemapEntry(table, c, i, static_cast<float>(c), RowFor(g.Cy, q[c], i));
 }
 
 }  // namespace bowmend
