@@ -8,11 +8,11 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
-#include <filesystem>
 
 #include "BowmendForm.h"
 #include "Busy.h"
 #include "Exceptions.h"
+#include "FileExists.h"
 #include "FileRules.h"
 #include "ImageFiles.h"
 
@@ -79,9 +79,7 @@ void TFormBowmend::TimerLoadTimer() {
 // name, the output kind and the class all stay with the file loaded before, so a
 // following Process never writes the old picture under the new file's name or kind.
 void TFormBowmend::LoadImageFile(const std::string& fileName) {
-    std::error_code error;
-    if (!std::filesystem::exists(fileName, error) || std::filesystem::is_directory(fileName, error))
-        return;
+    if (!FileExists(fileName)) return;
     TBusyCursor cursor;
     TIdlePriorityScope priority(true);
     const bool saveAsBitmap = IsBmpFile(fileName);

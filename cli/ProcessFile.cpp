@@ -1,9 +1,9 @@
 #include "ProcessFile.h"
 
-#include <filesystem>
 
 #include "CorrectionRun.h"
 #include "Exceptions.h"
+#include "FileExists.h"
 #include "FileRules.h"
 #include "ImageFiles.h"
 
@@ -13,17 +13,11 @@ namespace {
 
 TFileResult Failed(std::string why) { return {false, "", std::move(why)}; }
 
-bool IsFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) ||
-           (std::filesystem::exists(path, error) && !std::filesystem::is_directory(path, error));
-}
-
 }  // namespace
 
 TFileResult ProcessFile(const std::string& path, const TCliOptions& options, int threads,
                         const TProgress& progress) {
-    if (!IsFile(path)) return Failed("no such file");
+    if (!FileExists(path)) return Failed("no such file");
     try {
         TExtBitmap source;
         if (!ReadInputImage(source, path)) return Failed("not a JPEG file that can be read");

@@ -1,15 +1,17 @@
 #include "BandRemap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "ColourConversion.h"
+#include "ExactWeights.h"
+#include "StripRemap.h"
 
 namespace bowmend {
 
 namespace {
 
-constexpr int WeightBits = 23;
 
 bool IsBowTieShaped(const TRemapArray& table) {
     for (int r = 0; r < table.Height(); ++r)
@@ -45,7 +47,7 @@ bool TBandRemapper::Handles(const TRemapArray& table, const TExtBitmap& source,
                             const TExtBitmap& dest) {
     const auto format = source.PixelFormat();
     const bool viaLibrary = format == TPixelFormat::pf8bit ||
-                            (format == TPixelFormat::pf24bit && source.Width() <= 10900);
+                            (format == TPixelFormat::pf24bit && source.Width() <= LibraryRemapMaxWidth);
     return viaLibrary && dest.PixelFormat() == TPixelFormat::pf24bit &&
            dest.Width() == source.Width() && table.Width() == source.Width() &&
            IsBowTieShaped(table);
@@ -62,11 +64,9 @@ TBandRemapper::TBandRemapper(const TRemapArray& table, const TExtBitmap& source)
             const float y = table.Y(c, i);
             const int yt = static_cast<int>(y);
             const float w = y - static_cast<float>(yt);
-            // Scaling by a power of two is exact in float; only whole results fit the kernel.
-            const float scaled = w * static_cast<float>(1 << WeightBits);
-            if (scaled != std::trunc(scaled)) row.Inexact.push_back({c, yt, w});
-            for (int k = 0; k < FBytes; ++k)
-                row.Scaled[c * FBytes + k] = static_cast<std::int32_t>(scaled);
+            const std::int32_t scaled = ScaledWeight(w);
+            if (scaled < 0) row.Inexact.push_back({c, yt, w});
+            for (int k = 0; k < FBytes; ++k) row.Scaled[c * FBytes + k] = std::max(scaled, 0);
             if (row.Runs.empty() || row.Runs.back().SourceRow != yt)
                 row.Runs.push_back({c, c + 1, yt});
             else

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ExactWeights.h"
 #include "Parallel.h"
 #include "ResampleKernel.h"
 #include "Resolution.h"
@@ -16,8 +17,6 @@ namespace bowmend {
 
 namespace {
 
-constexpr int WeightBits = 23;
-constexpr long double WeightScale = 1 << WeightBits;
 
 // Scan angle under which ground pixel i is seen, and its table entry.
 struct TColumnPoint {
@@ -51,11 +50,10 @@ TColumnSource ColumnSources(const std::vector<float>& positions, int sourceWidth
         const float whole = std::trunc(p);
         const int idx = static_cast<int>(std::clamp<float>(whole, 0, sourceWidth - 2));
         const float w = p - whole;
-        const long double scaled = w * WeightScale;
-        const bool exact = w >= 0 && scaled == std::trunc(scaled);
-        if (!exact) s.Inexact.push_back(s.Offset.size());
+        const std::int32_t scaled = ScaledWeight(w);
+        if (scaled < 0) s.Inexact.push_back(s.Offset.size());
         s.Offset.push_back(static_cast<std::uint32_t>(idx * bytes));
-        s.Scaled.push_back(exact ? static_cast<std::int32_t>(scaled) : -1);
+        s.Scaled.push_back(scaled);
         s.Weight.push_back(w);
     }
     return s;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ExactWeights.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define BOWMEND_AVX2_KERNEL 1
@@ -12,7 +14,6 @@
 namespace bowmend {
 
 namespace {
-constexpr int WeightBits = 23;
 constexpr std::size_t GroupPixels = 4, Window = 16;
 }  // namespace
 

@@ -1,10 +1,9 @@
 #include "JPEG_IO.h"
 
-#include <filesystem>
-
 #include "BmpFormat.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
+#include "FileExists.h"
 #include "IJL.h"
 #include "Premultiply.h"
 
@@ -32,18 +31,6 @@ public:
 private:
     bool FInitialised = false;
 };
-
-bool FileExists(const std::string& fileName) {
-#ifdef _WIN32
-    const std::filesystem::path path(
-        std::u8string(reinterpret_cast<const char8_t*>(fileName.data()), fileName.size()));
-#else
-    const std::filesystem::path path(fileName);
-#endif
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
 
 int ChannelsOf(TPixelFormat format) {
     switch (format) {

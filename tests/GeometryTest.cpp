@@ -42,11 +42,10 @@ TEST(ColumnTable, WidthsAndOutermostPositions) {
 }
 
 // The blend as written: extended precision, truncated, held to 0..255.
-std::uint8_t Reference(std::uint8_t s0, std::uint8_t s1, float position, int width) {
+std::uint8_t Reference(std::uint8_t s0, std::uint8_t s1, float position) {
     const long double whole = std::trunc(position);
     const long double w = static_cast<float>(position - static_cast<float>(whole));
     const long double v = (1 - w) * s0 + w * s1;
-    (void)width;
     return static_cast<std::uint8_t>(std::trunc(std::clamp<long double>(v, 0, 255)));
 }
 
@@ -68,7 +67,7 @@ TEST(ResampleColumns, MatchesTheExtendedBlend) {
                 for (int j = 0; j < bytes; ++j) {
                     const std::uint8_t s0 = before.ScanLine(y)[idx * bytes + j];
                     const std::uint8_t s1 = before.ScanLine(y)[(idx + 1) * bytes + j];
-                    ASSERT_EQ(image.ScanLine(y)[k * bytes + j], Reference(s0, s1, positions[k], 50))
+                    ASSERT_EQ(image.ScanLine(y)[k * bytes + j], Reference(s0, s1, positions[k]))
                         << "position " << positions[k] << ", byte " << j;
                 }
             }
@@ -94,7 +93,7 @@ TEST(ResampleColumns, RealTablesMatchTheExtendedBlend) {
                 for (int j = 0; j < 3; ++j)
                     ASSERT_EQ(image.ScanLine(y)[3 * k + j],
                               Reference(before.ScanLine(y)[3 * idx + j],
-                                        before.ScanLine(y)[3 * idx + 3 + j], positions[k], c.width))
+                                        before.ScanLine(y)[3 * idx + 3 + j], positions[k]))
                         << "class " << c.resolution << ", width " << c.width << ", column " << k;
             }
     }
