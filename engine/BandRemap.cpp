@@ -4,38 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "BandKernel.h"
+#include "BowTieModel.h"
 #include "ColourConversion.h"
 #include "ExactWeights.h"
+#include "Parallel.h"
 #include "StripRemap.h"
 
 namespace bowmend {
 
 namespace {
-
-
-bool IsBowTieShaped(const TRemapArray& table) {
-    for (int r = 0; r < table.Height(); ++r)
-        for (int c = 0; c < table.Width(); ++c) {
-            const float y = table.Y(c, r);
-            if (table.X(c, r) != static_cast<float>(c) || !(y >= 0 && y <= table.Height() - 1))
-                return false;
-        }
-    return true;
-}
-
-// Round(p0 + w * (p1 - p0)), halves to even, with w = scaled / 2^23: exact in 32 bits.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-void BlendRun(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
-              std::uint8_t* out, int count) {
-    for (int j = 0; j < count; ++j) {
-        const std::int32_t x = (std::int32_t{p0[j]} << WeightBits) +
-                               scaled[j] * (std::int32_t{p1[j]} - std::int32_t{p0[j]});
-        out[j] = static_cast<std::uint8_t>(
-            (x + (1 << (WeightBits - 1)) - 1 + ((x >> WeightBits) & 1)) >> WeightBits);
-    }
-}
 
 std::uint8_t BlendInexact(std::uint8_t p0, std::uint8_t p1, float w) {
     return static_cast<std::uint8_t>(std::nearbyint(p0 + static_cast<double>(w) * (p1 - p0)));
@@ -43,37 +21,25 @@ std::uint8_t BlendInexact(std::uint8_t p0, std::uint8_t p1, float w) {
 
 }  // namespace
 
-bool TBandRemapper::Handles(const TRemapArray& table, const TExtBitmap& source,
-                            const TExtBitmap& dest) {
+bool TBandRemapper::Handles(const TExtBitmap& source, const TExtBitmap& dest) {
     const auto format = source.PixelFormat();
-    const bool viaLibrary = format == TPixelFormat::pf8bit ||
-                            (format == TPixelFormat::pf24bit && source.Width() <= LibraryRemapMaxWidth);
+    const bool viaLibrary =
+        format == TPixelFormat::pf8bit ||
+        (format == TPixelFormat::pf24bit && source.Width() <= LibraryRemapMaxWidth);
     return viaLibrary && dest.PixelFormat() == TPixelFormat::pf24bit &&
-           dest.Width() == source.Width() && table.Width() == source.Width() &&
-           IsBowTieShaped(table);
+           dest.Width() == source.Width() && source.Width() >= 2;
 }
 
-TBandRemapper::TBandRemapper(const TRemapArray& table, const TExtBitmap& source)
+TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threads)
     : FSource(source),
       FWidth(source.Width()),
-      FBytes(source.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3) {
-    for (int i = 0; i < table.Height(); ++i) {
-        TBandRow row;
-        row.Scaled.resize(static_cast<std::size_t>(FWidth) * FBytes);
-        for (int c = 0; c < FWidth; ++c) {
-            const float y = table.Y(c, i);
-            const int yt = static_cast<int>(y);
-            const float w = y - static_cast<float>(yt);
-            const std::int32_t scaled = ScaledWeight(w);
-            if (scaled < 0) row.Inexact.push_back({c, yt, w});
-            for (int k = 0; k < FBytes; ++k) row.Scaled[c * FBytes + k] = std::max(scaled, 0);
-            if (row.Runs.empty() || row.Runs.back().SourceRow != yt)
-                row.Runs.push_back({c, c + 1, yt});
-            else
-                row.Runs.back().Last = c + 1;
-        }
-        FRows.push_back(std::move(row));
-    }
+      FBytes(source.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3),
+      FRows(scanHeight),
+      FScaled(static_cast<std::size_t>(FWidth) * scanHeight) {
+    const TBowTieRows model(FWidth, scanHeight);
+    ParallelFor(0, scanHeight, threads, [&](int lo, int hi) {
+        for (int i = lo; i < hi; ++i) PlanRow(model, i);
+    });
     if (FBytes == 1) {
         FGreyOf.resize(256);
         TNearestIndex nearest(GreyRamp());
@@ -84,6 +50,26 @@ TBandRemapper::TBandRemapper(const TRemapArray& table, const TExtBitmap& source)
         }
     }
     FWhite.assign(static_cast<std::size_t>(FWidth) * 3, 255);
+}
+
+// Every source row lies inside the band (0 <= y <= s - 1), so yt + 1 is at most s.
+void TBandRemapper::PlanRow(const TBowTieRows& model, int i) {
+    TBandRow& row = FRows[i];
+    std::int32_t* scaled = FScaled.data() + static_cast<std::size_t>(i) * FWidth;
+    for (int c = 0; c < FWidth; ++c) {
+        const float y = model(i, c);
+        const int yt = static_cast<int>(y);
+        const float w = y - static_cast<float>(yt);
+        scaled[c] = ScaledWeight(w);
+        if (scaled[c] < 0) {
+            row.Inexact.push_back({c, yt, w});
+            scaled[c] = 0;
+        }
+        if (row.Runs.empty() || row.Runs.back().SourceRow != yt)
+            row.Runs.push_back({c, c + 1, yt});
+        else
+            row.Runs.back().Last = c + 1;
+    }
 }
 
 // Rows above the image read as white, as the untouched rows of a blank strip do.
@@ -108,14 +94,15 @@ std::vector<const std::uint8_t*> TBandRemapper::BandRows(
     return rows;
 }
 
-void TBandRemapper::RemapRow(const TBandRow& bandRow, const std::vector<const std::uint8_t*>& rows,
+void TBandRemapper::RemapRow(int i, const std::vector<const std::uint8_t*>& rows,
                              std::uint8_t* out) const {
-    for (const TRun& run : bandRow.Runs) {
+    const std::int32_t* scaled = Scaled(i);
+    for (const TRun& run : FRows[i].Runs) {
         const std::size_t at = static_cast<std::size_t>(run.First) * FBytes;
-        BlendRun(rows[run.SourceRow] + at, rows[run.SourceRow + 1] + at,
-                 bandRow.Scaled.data() + at, out + at, (run.Last - run.First) * FBytes);
+        BlendPixels(rows[run.SourceRow] + at, rows[run.SourceRow + 1] + at, scaled + run.First,
+                    out + at, run.Last - run.First, FBytes);
     }
-    for (const TInexact& e : bandRow.Inexact)
+    for (const TInexact& e : FRows[i].Inexact)
         for (int k = 0; k < FBytes; ++k) {
             const std::size_t at = static_cast<std::size_t>(e.Column) * FBytes + k;
             out[at] = BlendInexact(rows[e.SourceRow][at], rows[e.SourceRow + 1][at], e.Weight);
@@ -134,10 +121,10 @@ void TBandRemapper::RemapBands(const std::vector<int>& starts, TExtBitmap& dest)
             if (r < 0 || r >= dest.Height()) continue;
             std::uint8_t* out = dest.ScanLine(r);
             if (FBytes == 3) {
-                RemapRow(FRows[i], rows[b], out);
+                RemapRow(static_cast<int>(i), rows[b], out);
                 continue;
             }
-            RemapRow(FRows[i], rows[b], line.data());
+            RemapRow(static_cast<int>(i), rows[b], line.data());
             for (int x = 0; x < FWidth; ++x) std::memset(out + 3 * x, line[x], 3);
         }
 }
@@ -145,7 +132,8 @@ void TBandRemapper::RemapBands(const std::vector<int>& starts, TExtBitmap& dest)
 void TBandRemapper::WhiteBand(int v, TExtBitmap& dest) const {
     for (std::size_t i = 0; i < FRows.size(); ++i) {
         const int r = v + static_cast<int>(i);
-        if (r >= 0 && r < dest.Height()) std::memset(dest.ScanLine(r), 255, 3 * std::size_t(FWidth));
+        if (r >= 0 && r < dest.Height())
+            std::memset(dest.ScanLine(r), 255, 3 * std::size_t(FWidth));
     }
 }
 

@@ -4,20 +4,17 @@
 #include "BowTieModel.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace bowmend {
 
 namespace {
 
-struct TBandGeometry {
-    float Cx;  // swath centre column
-    float Cy;  // band middle row
-};
+float SwathCentre(std::int32_t width) {
+    return static_cast<float>(static_cast<long double>(width - 1) * 0.5L);
+}
 
-TBandGeometry Geometry(std::int32_t width, std::int32_t scanHeight) {
-    return {static_cast<float>(static_cast<long double>(width - 1) * 0.5L),
-            static_cast<float>(static_cast<long double>(scanHeight - 1) * 0.5L)};
+float BandMiddle(std::int32_t scanHeight) {
+    return static_cast<float>(static_cast<long double>(scanHeight - 1) * 0.5L);
 }
 
 float EdgeShare(float cx, std::int32_t c) {
@@ -26,26 +23,26 @@ float EdgeShare(float cx, std::int32_t c) {
     return static_cast<float>(BowTieEdgeFactor * (dx * dx) / cx2);
 }
 
-float RowFor(float cy, float q, std::int32_t i) {
-    const float d = static_cast<float>((static_cast<long double>(i) - cy) * q);
-    return static_cast<float>(static_cast<long double>(i) - d);
-}
-
 }  // namespace
 
 float BowTieRow(std::int32_t width, std::int32_t scanHeight, std::int32_t i, std::int32_t c) {
-    const TBandGeometry g = Geometry(width, scanHeight);
-    return RowFor(g.Cy, EdgeShare(g.Cx, c), i);
+    const float q = EdgeShare(SwathCentre(width), c);
+    const float d = static_cast<float>((static_cast<long double>(i) - BandMiddle(scanHeight)) * q);
+    return static_cast<float>(static_cast<long double>(i) - d);
+}
+
+TBowTieRows::TBowTieRows(std::int32_t width, std::int32_t scanHeight)
+    : FScanHeight(scanHeight), FCy(BandMiddle(scanHeight)) {
+    const float cx = SwathCentre(width);
+    FShare.resize(static_cast<std::size_t>(std::max(width, 0)));
+    for (std::int32_t c = 0; c < width; ++c) FShare[c] = EdgeShare(cx, c);
 }
 
 void FillBowTieTable(TRemapArray& table) {
-    const TBandGeometry g = Geometry(table.FWidth, table.FHeight);
-    // q depends on the column alone: the same float for every band row.
-    std::vector<float> q(static_cast<std::size_t>(std::max(table.FWidth, 0)));
-    for (std::int32_t c = 0; c < table.FWidth; ++c) q[c] = EdgeShare(g.Cx, c);
+    const TBowTieRows rows(table.FWidth, table.FHeight);
     for (std::int32_t i = 0; i < table.FHeight; ++i)
         for (std::int32_t c = 0; c < table.FWidth; ++c)
-            SetRemapEntry(table, c, i, static_cast<float>(c), RowFor(g.Cy, q[c], i));
+            SetRemapEntry(table, c, i, static_cast<float>(c), rows(i, c));
 }
 
 }  // namespace bowmend

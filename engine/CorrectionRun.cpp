@@ -21,8 +21,9 @@ namespace {
 constexpr int BandsPerBatch = 16;
 
 class TBusyScope {
-public:
-    explicit TBusyScope(const TCorrectionHooks& hooks) : FHooks(hooks), FPriority(hooks.IdlePriority) {
+  public:
+    explicit TBusyScope(const TCorrectionHooks& hooks)
+        : FHooks(hooks), FPriority(hooks.IdlePriority) {
         if (FHooks.Busy) FHooks.Busy(true);
     }
     ~TBusyScope() {
@@ -31,14 +32,14 @@ public:
     TBusyScope(const TBusyScope&) = delete;
     TBusyScope& operator=(const TBusyScope&) = delete;
 
-private:
+  private:
     const TCorrectionHooks& FHooks;
     TIdlePriorityScope FPriority;
 };
 
 // Remembers the maximum so that a later position can be reported against it.
 class TProgressReport {
-public:
+  public:
     explicit TProgressReport(const TProgress& progress) : FProgress(progress) {}
     void operator()(int position, int maximum) {
         FMaximum = maximum;
@@ -46,7 +47,7 @@ public:
     }
     void Position(int position) { (*this)(position, FMaximum); }
 
-private:
+  private:
     const TProgress& FProgress;
     int FMaximum = 0;
 };
@@ -85,9 +86,8 @@ void WalkThroughStrips(const TBandWalk& walk, const TRemapArray& table, TProgres
     }
 }
 
-void WalkDirect(const TBandWalk& walk, const TRemapArray& table, TProgressReport& report,
-                int threads) {
-    const TBandRemapper remapper(table, walk.Source);
+void WalkDirect(const TBandWalk& walk, TProgressReport& report, int threads) {
+    const TBandRemapper remapper(walk.S, walk.Source, threads);
     for (int first = 0; first <= walk.BandCount; first += BandsPerBatch) {
         const int last = std::min(walk.BandCount + 1, first + BandsPerBatch);
         for (int k = first; k < last; ++k) {
@@ -115,7 +115,8 @@ void FillUncoveredRows(const TBandWalk& walk) {
     for (int k = 0; k <= walk.BandCount; ++k) {
         const int v = BandStart(walk, k);
         if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
-        for (int r = std::max(v, 0); r < std::min(v + walk.S, walk.Dest.Height()); ++r) covered[r] = true;
+        for (int r = std::max(v, 0); r < std::min(v + walk.S, walk.Dest.Height()); ++r)
+            covered[r] = true;
     }
     for (int r = 0; r < walk.Dest.Height(); ++r)
         if (!covered[r]) walk.Dest.FillRect({0, r, walk.Dest.Width(), r + 1});
@@ -149,13 +150,15 @@ void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionS
     TProgressReport report(hooks.Progress);
     {
         TBusyScope busy(hooks);
-        TRemapArray table(source.Width(), *s);
-        report(0, walk.BandCount);
-        FillBowTieTable(table);
-        if (!hooks.ThroughStrips && TBandRemapper::Handles(table, source, dest)) {
+        // The direct way needs no table: it works the model out itself.
+        if (!hooks.ThroughStrips && TBandRemapper::Handles(source, dest)) {
+            report(0, walk.BandCount);
             FillUncoveredRows(walk);
-            WalkDirect(walk, table, report, hooks.Threads);
+            WalkDirect(walk, report, hooks.Threads);
         } else {
+            TRemapArray table(source.Width(), *s);
+            report(0, walk.BandCount);
+            FillBowTieTable(table);
             dest.FillRect({0, 0, dest.Width(), dest.Height()});
             WalkThroughStrips(walk, table, report);
         }
@@ -163,8 +166,7 @@ void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionS
         if (settings.CorrectGeometry)
             CorrectGeometry(
                 dest, settings.ResolutionIndex,
-                [&report](int position, int maximum) { report(position, maximum); },
-                hooks.Threads);
+                [&report](int position, int maximum) { report(position, maximum); }, hooks.Threads);
         dest.Modified();
         report.Position(0);
     }
