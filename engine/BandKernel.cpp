@@ -4,7 +4,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define BOWMEND_AVX512_KERNEL 1
+#define BOWMEND_WIDE_KERNELS 1
 #endif
 
 namespace bowmend {
@@ -17,10 +17,8 @@ inline std::uint8_t Blend(std::int32_t p0, std::int32_t p1, std::int32_t scaled)
                                      WeightBits);
 }
 
-}  // namespace
-
-void BlendPixelsPlain(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
-                      std::uint8_t* out, int pixels, int bytesPerPixel) {
+void BlendPlain(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
+                std::uint8_t* out, int pixels, int bytesPerPixel) {
     for (int x = 0; x < pixels; ++x)
         for (int k = 0; k < bytesPerPixel; ++k) {
             const int at = x * bytesPerPixel + k;
@@ -28,19 +26,75 @@ void BlendPixelsPlain(const std::uint8_t* p0, const std::uint8_t* p1, const std:
         }
 }
 
-#ifdef BOWMEND_AVX512_KERNEL
+// Whole chunks of Pixels pixels, then the last Pixels again when the run has as many
+// (the overlap gets the same bytes), else the plain loop: nothing past the run's end
+// is read or written.
+template <int Pixels, int Bytes, typename Chunk>
+inline void InChunks(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
+                     std::uint8_t* out, int pixels, const Chunk& chunk) {
+    if (pixels < Pixels) return BlendPlain(p0, p1, scaled, out, pixels, Bytes);
+    for (int x = 0;; x += Pixels) {
+        if (x + Pixels > pixels) x = pixels - Pixels;
+        chunk(p0 + Bytes * x, p1 + Bytes * x, scaled + x, out + Bytes * x);
+        if (x + Pixels == pixels) return;
+    }
+}
+
+#ifdef BOWMEND_WIDE_KERNELS
 
 // The compiler's own intrinsics start some vectors from themselves, which it then warns of.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
-namespace {
+#define BOWMEND_AVX2 __attribute__((target("avx2")))
+#define BOWMEND_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-#define BOWMEND_WIDE __attribute__((target("avx512f,avx512bw,avx512vl")))
+// The pixel of each byte of three-byte pixels, chunk by chunk of 8 or 16 bytes.
+alignas(64) constexpr std::int32_t PixelOfByte[48] = {
+    0, 0, 0, 1, 1, 1, 2,  2,  2,  3,  3,  3,  4,  4,  4,  5,  5,  5,  6,  6,  6,  7,  7,  7,
+    8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15};
 
-// Sixteen 32-bit lanes; x never goes negative, since the blend lies between p0 and p1.
-BOWMEND_WIDE inline __m512i Blend16(__m512i p0, __m512i p1, __m512i w) {
+// x never goes negative, since the blend lies between p0 and p1.
+BOWMEND_AVX2 inline __m256i Blend8(__m256i p0, __m256i p1, __m256i w) {
+    const __m256i x = _mm256_add_epi32(_mm256_slli_epi32(p0, WeightBits),
+                                       _mm256_mullo_epi32(w, _mm256_sub_epi32(p1, p0)));
+    const __m256i odd = _mm256_and_si256(_mm256_srli_epi32(x, WeightBits), _mm256_set1_epi32(1));
+    const __m256i half = _mm256_set1_epi32((1 << (WeightBits - 1)) - 1);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, half), odd), WeightBits);
+}
+
+template <int Bytes>
+BOWMEND_AVX2 inline void Chunk8(const std::uint8_t* p0, const std::uint8_t* p1,
+                                const std::int32_t* scaled, std::uint8_t* out) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaled));
+    for (int part = 0; part < Bytes; ++part) {
+        const __m256i a =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0 + 8 * part)));
+        const __m256i b =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1 + 8 * part)));
+        const __m256i wp = Bytes == 1 ? w
+                                      : _mm256_permutevar8x32_epi32(
+                                            w, _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                   PixelOfByte + 8 * part)));
+        const __m256i r = Blend8(a, b, wp);
+        const __m128i words =
+            _mm_packus_epi32(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 * part),
+                         _mm_packus_epi16(words, words));
+    }
+}
+
+template <int Bytes>
+BOWMEND_AVX2 void BlendAvx2(const std::uint8_t* p0, const std::uint8_t* p1,
+                            const std::int32_t* scaled, std::uint8_t* out, int pixels) {
+    InChunks<8, Bytes>(p0, p1, scaled, out, pixels,
+                       [](const std::uint8_t* a, const std::uint8_t* b, const std::int32_t* w,
+                          std::uint8_t* o) BOWMEND_AVX2 { Chunk8<Bytes>(a, b, w, o); });
+}
+
+BOWMEND_AVX512 inline __m512i Blend16(__m512i p0, __m512i p1, __m512i w) {
     const __m512i x = _mm512_add_epi32(_mm512_slli_epi32(p0, WeightBits),
                                        _mm512_mullo_epi32(w, _mm512_sub_epi32(p1, p0)));
     const __mmask16 odd = _mm512_test_epi32_mask(x, _mm512_set1_epi32(1 << WeightBits));
@@ -49,59 +103,66 @@ BOWMEND_WIDE inline __m512i Blend16(__m512i p0, __m512i p1, __m512i w) {
                              WeightBits);
 }
 
-// The weight of each of the 16 bytes in part `part` of 16 three-byte pixels.
-BOWMEND_WIDE inline __m512i SpreadOverBytes(__m512i w, int part) {
-    alignas(64) static constexpr std::int32_t Pixel[3][16] = {
-        {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
-        {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
-        {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15}};
-    return _mm512_permutexvar_epi32(_mm512_load_si512(Pixel[part]), w);
-}
-
-// Sixteen pixels at a time; the last few through masks, which never touch bytes past the end.
 template <int Bytes>
-BOWMEND_WIDE void BlendWide(const std::uint8_t* p0, const std::uint8_t* p1,
-                            const std::int32_t* scaled, std::uint8_t* out, int pixels) {
-    for (int x = 0; x < pixels; x += 16) {
-        const int left = pixels - x < 16 ? pixels - x : 16;
-        const __m512i w =
-            _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << left) - 1), scaled + x);
-        for (int part = 0; part < Bytes; ++part) {
-            const int at = Bytes * x + 16 * part;
-            const int bytes = Bytes * left - 16 * part;
-            if (bytes <= 0) break;
-            const auto mask = static_cast<__mmask16>(bytes >= 16 ? 0xFFFF : (1u << bytes) - 1);
-            const __m512i a = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(mask, p0 + at));
-            const __m512i b = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(mask, p1 + at));
-            const __m512i wp = Bytes == 1 ? w : SpreadOverBytes(w, part);
-            _mm_mask_storeu_epi8(out + at, mask, _mm512_cvtepi32_epi8(Blend16(a, b, wp)));
-        }
+BOWMEND_AVX512 inline void Chunk16(const std::uint8_t* p0, const std::uint8_t* p1,
+                                   const std::int32_t* scaled, std::uint8_t* out) {
+    const __m512i w = _mm512_loadu_si512(scaled);
+    for (int part = 0; part < Bytes; ++part) {
+        const __m512i a =
+            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + 16 * part)));
+        const __m512i b =
+            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + 16 * part)));
+        const __m512i wp =
+            Bytes == 1 ? w
+                       : _mm512_permutexvar_epi32(_mm512_load_si512(PixelOfByte + 16 * part), w);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * part),
+                         _mm512_cvtepi32_epi8(Blend16(a, b, wp)));
     }
 }
 
-const bool HasWideKernel = __builtin_cpu_supports("avx512f") &&
-                           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+template <int Bytes>
+BOWMEND_AVX512 void BlendAvx512(const std::uint8_t* p0, const std::uint8_t* p1,
+                                const std::int32_t* scaled, std::uint8_t* out, int pixels) {
+    InChunks<16, Bytes>(p0, p1, scaled, out, pixels,
+                        [](const std::uint8_t* a, const std::uint8_t* b, const std::int32_t* w,
+                           std::uint8_t* o) BOWMEND_AVX512 { Chunk16<Bytes>(a, b, w, o); });
+}
 
-}  // namespace
-
-bool WideBandKernel() { return HasWideKernel; }
-
-void BlendPixels(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
+template <void (*One)(const std::uint8_t*, const std::uint8_t*, const std::int32_t*, std::uint8_t*,
+                      int),
+          void (*Three)(const std::uint8_t*, const std::uint8_t*, const std::int32_t*,
+                        std::uint8_t*, int)>
+void ByPixelSize(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
                  std::uint8_t* out, int pixels, int bytesPerPixel) {
-    if (!HasWideKernel) return BlendPixelsPlain(p0, p1, scaled, out, pixels, bytesPerPixel);
-    if (bytesPerPixel == 3) return BlendWide<3>(p0, p1, scaled, out, pixels);
-    BlendWide<1>(p0, p1, scaled, out, pixels);
+    if (bytesPerPixel == 3) return Three(p0, p1, scaled, out, pixels);
+    if (bytesPerPixel == 1) return One(p0, p1, scaled, out, pixels);
+    BlendPlain(p0, p1, scaled, out, pixels, bytesPerPixel);
+}
+
+std::vector<TBlendPixels> Available() {
+    std::vector<TBlendPixels> kernels{BlendPlain};
+    if (__builtin_cpu_supports("avx2")) kernels.push_back(ByPixelSize<BlendAvx2<1>, BlendAvx2<3>>);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        kernels.push_back(ByPixelSize<BlendAvx512<1>, BlendAvx512<3>>);
+    return kernels;
 }
 
 #else
 
-bool WideBandKernel() { return false; }
+std::vector<TBlendPixels> Available() { return {BlendPlain}; }
+
+#endif
+
+const std::vector<TBlendPixels> Kernels = Available();
+const TBlendPixels Fastest = Kernels.back();
+
+}  // namespace
+
+const std::vector<TBlendPixels>& BandKernels() { return Kernels; }
 
 void BlendPixels(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
                  std::uint8_t* out, int pixels, int bytesPerPixel) {
-    BlendPixelsPlain(p0, p1, scaled, out, pixels, bytesPerPixel);
+    Fastest(p0, p1, scaled, out, pixels, bytesPerPixel);
 }
-
-#endif
 
 }  // namespace bowmend

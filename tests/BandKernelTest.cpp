@@ -19,7 +19,7 @@ std::uint8_t Expected(std::uint8_t p0, std::uint8_t p1, std::int32_t scaled) {
     return static_cast<std::uint8_t>(std::nearbyint(p0 + w * (p1 - p0)));
 }
 
-TEST(BandKernel, BothKernelsRoundLikeTheExtendedFormula) {
+TEST(BandKernel, EveryKernelRoundsLikeTheExtendedFormula) {
     const std::int32_t special[] = {0,       1,       1 << 22,      (1 << 22) + 1, (1 << 22) - 1,
                                     1 << 21, 3 << 20, (1 << 23) - 1};
     std::mt19937 random(7);
@@ -35,16 +35,16 @@ TEST(BandKernel, BothKernelsRoundLikeTheExtendedFormula) {
             for (int x = 0; x < pixels; ++x)
                 scaled[x] =
                     x % 3 ? special[random() % 8] : static_cast<std::int32_t>(random() % (1 << 23));
-            // Guard bytes past the end must stay as they were.
-            std::vector<std::uint8_t> wide(n + 64, 0xA5), plain(n + 64, 0xA5);
-            BlendPixels(p0.data(), p1.data(), scaled.data(), wide.data(), pixels, bytes);
-            BlendPixelsPlain(p0.data(), p1.data(), scaled.data(), plain.data(), pixels, bytes);
-            for (int j = 0; j < n; ++j) {
-                const std::uint8_t e = Expected(p0[j], p1[j], scaled[j / bytes]);
-                ASSERT_EQ(wide[j], e) << "byte " << j;
-                ASSERT_EQ(plain[j], e) << "byte " << j;
+            for (std::size_t k = 0; k < BandKernels().size(); ++k) {
+                // Guard bytes past the end must stay as they were.
+                std::vector<std::uint8_t> out(n + 64, 0xA5);
+                BandKernels()[k](p0.data(), p1.data(), scaled.data(), out.data(), pixels, bytes);
+                for (int j = 0; j < n; ++j)
+                    ASSERT_EQ(out[j], Expected(p0[j], p1[j], scaled[j / bytes]))
+                        << "kernel " << k << ", byte " << j;
+                for (int j = n; j < n + 64; ++j)
+                    ASSERT_EQ(out[j], 0xA5) << "kernel " << k << ", past the end, byte " << j;
             }
-            for (int j = n; j < n + 64; ++j) ASSERT_EQ(wide[j], 0xA5) << "past the end, byte " << j;
         }
 }
 
