@@ -27,8 +27,13 @@ void FillSpan(std::uint8_t* row, int x0, int x1, const TPixelBytes& pixel, int b
         std::memset(row + x0, pixel[0], static_cast<std::size_t>(std::max(0, x1 - x0)));
         return;
     }
-    for (int x = x0; x < x1; ++x)
-        std::memcpy(row + static_cast<std::size_t>(x) * bytesPerPixel, pixel.data(), bytesPerPixel);
+    if (x1 <= x0) return;
+    // One pixel, then doubling copies: a handful of calls for a whole row.
+    std::uint8_t* start = row + static_cast<std::size_t>(x0) * bytesPerPixel;
+    const std::size_t total = static_cast<std::size_t>(x1 - x0) * bytesPerPixel;
+    std::memcpy(start, pixel.data(), bytesPerPixel);
+    for (std::size_t done = bytesPerPixel; done < total; done *= 2)
+        std::memcpy(start + done, start, std::min(done, total - done));
 }
 
 std::uint8_t* AllocateImage(int width, int height, TPixelFormat format, std::size_t& bytes) {
@@ -115,11 +120,13 @@ void TExtBitmap::Resize(int width, int height) {
     const int keptRows = FPixels ? std::min(height, FHeight) : 0;
     const int keptCols = FPixels ? std::min(width, FWidth) : 0;
     const TPixelBytes brush = EncodeColour(FBrushColor, FPixelFormat, FPalette);
+    // New memory is zero already: a black brush leaves its pages untouched until used.
+    const bool zeroBrush = std::all_of(brush.begin(), brush.begin() + bpp, [](auto b) { return b == 0; });
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = pixels + stride * static_cast<std::size_t>(y);
         const int kept = y < keptRows ? keptCols : 0;
         if (kept > 0) std::memcpy(row, ScanLine(y), static_cast<std::size_t>(kept) * bpp);
-        FillSpan(row, kept, width, brush, bpp);
+        if (!zeroBrush) FillSpan(row, kept, width, brush, bpp);
     }
     ReleasePixels();
     FPixels = pixels;
