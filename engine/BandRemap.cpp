@@ -35,7 +35,8 @@ TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threa
       FWidth(source.Width()),
       FBytes(source.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3),
       FRows(scanHeight),
-      FScaled(static_cast<std::size_t>(FWidth) * scanHeight) {
+      FScaled(std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(FWidth) *
+                                                             scanHeight)) {
     const TBowTieRows model(FWidth, scanHeight);
     ParallelFor(0, scanHeight, threads, [&](int lo, int hi) {
         for (int i = lo; i < hi; ++i) PlanRow(model, i);
@@ -55,7 +56,7 @@ TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threa
 // Every source row lies inside the band (0 <= y <= s - 1), so yt + 1 is at most s.
 void TBandRemapper::PlanRow(const TBowTieRows& model, int i) {
     TBandRow& row = FRows[i];
-    std::int32_t* scaled = FScaled.data() + static_cast<std::size_t>(i) * FWidth;
+    std::int32_t* scaled = FScaled.get() + static_cast<std::size_t>(i) * FWidth;
     for (int c = 0; c < FWidth; ++c) {
         const float y = model(i, c);
         const int yt = static_cast<int>(y);

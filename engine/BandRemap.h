@@ -4,6 +4,7 @@
 // the library (drawing into a strip, remapping it, drawing it back).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ExtBitmap.h"
@@ -43,7 +44,7 @@ class TBandRemapper {
 
     void PlanRow(const TBowTieRows& model, int i);
     const std::int32_t* Scaled(int i) const {
-        return FScaled.data() + static_cast<std::size_t>(i) * FWidth;
+        return FScaled.get() + static_cast<std::size_t>(i) * FWidth;
     }
     // Source rows v .. v + s, each as one grey or colour row.
     std::vector<const std::uint8_t*> BandRows(int v,
@@ -54,7 +55,9 @@ class TBandRemapper {
     int FWidth;
     int FBytes;  // per source pixel: 1 or 3
     std::vector<TBandRow> FRows;
-    std::vector<std::int32_t> FScaled;  // per band row, one weight per pixel in 2^-23 units
+    // Per band row, one weight per pixel in 2^-23 units; left unset until the rows are
+    // planned, so the threads that plan them take the first touches.
+    std::unique_ptr<std::int32_t[]> FScaled;
     std::vector<std::uint8_t> FGreyOf;  // grey level of each 8-bit index
     bool FGreyIdentity = true;
     std::vector<std::uint8_t> FWhite;
