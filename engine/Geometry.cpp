@@ -17,7 +17,6 @@ namespace bowmend {
 
 namespace {
 
-
 // Scan angle under which ground pixel i is seen, and its table entry.
 struct TColumnPoint {
     double Alpha;
@@ -71,8 +70,8 @@ inline std::uint8_t BlendExact(int s0, int s1, std::int32_t a) {
     return static_cast<std::uint8_t>(((s0 << WeightBits) + a * (s1 - s0)) >> WeightBits);
 }
 
-void BlendColumns(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& c,
-                  std::size_t k, int bytes) {
+void BlendColumns(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& c, std::size_t k,
+                  int bytes) {
     const std::uint8_t* p = s + c.Offset[k];
     for (int j = 0; j < bytes; ++j)
         t[k * bytes + j] = c.Scaled[k] >= 0 ? BlendExact(p[j], p[j + bytes], c.Scaled[k])
@@ -86,7 +85,8 @@ void ResampleRowOf(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& 
     const std::int32_t* scaled = c.Scaled.data();
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint8_t* p = s + offset[k];
-        for (int j = 0; j < Bytes; ++j) t[k * Bytes + j] = BlendExact(p[j], p[j + Bytes], scaled[k]);
+        for (int j = 0; j < Bytes; ++j)
+            t[k * Bytes + j] = BlendExact(p[j], p[j + Bytes], scaled[k]);
     }
     for (std::size_t k : c.Inexact) BlendColumns(s, t, c, k, Bytes);
 }
@@ -150,10 +150,10 @@ void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
     const int bytes = copy.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
     const TColumnSource sources = ColumnSources(positions, copy.Width(), bytes);
     std::unique_ptr<TResampleKernel> kernel;
-    if (bytes == 3 && TResampleKernel::Available())
-        kernel = std::make_unique<TResampleKernel>(sources.Offset, sources.Scaled,
-                                                   3 * std::size_t(copy.Width()),
-                                                   3 * std::size_t(image.Width()));
+    if (bytes == 3 && !TResampleKernel::GroupSizes().empty())
+        kernel = std::make_unique<TResampleKernel>(
+            sources.Offset, sources.Scaled, 3 * std::size_t(copy.Width()),
+            3 * std::size_t(image.Width()), TResampleKernel::GroupSizes().back());
     const TResampler resampler{sources, kernel.get(), bytes};
     // Blocks of 100 rows go round the threads, started once; the calling thread reports
     // each block's first row, in order, as it reaches its own turn.
@@ -163,7 +163,8 @@ void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
         for (int part = first; part < last; ++part)
             for (int block = part; block < blocks; block += parts) {
                 if (part == 0 && progress)
-                    for (int b = block; b < std::min(blocks, block + parts); ++b) progress(100 * b, h - 1);
+                    for (int b = block; b < std::min(blocks, block + parts); ++b)
+                        progress(100 * b, h - 1);
                 for (int r = 100 * block; r < std::min(h, 100 * block + 100); ++r)
                     resampler.Row(copy.ScanLine(r), image.ScanLine(r));
             }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "BmpBuilder.h"
+#include "ExactWeights.h"
 #include "Geometry.h"
+#include "ResampleKernel.h"
 
 namespace bowmend {
 namespace {
@@ -15,12 +18,9 @@ TEST(ColumnTable, WidthsAndOutermostPositions) {
         int resolution, width;
         std::size_t columns;
         float first, last;
-    } cases[] = {{0, 5416, 9320, 0.42f, 5414.58f},
-                 {0, 8192, 11384, NAN, NAN},
-                 {1, 2708, 4662, NAN, NAN},
-                 {2, 1354, 2332, 0.35f, 1352.65f},
-                 {3, 677, 1166, NAN, NAN},
-                 {3, 5416, 1166, NAN, NAN}};
+    } cases[] = {{0, 5416, 9320, 0.42f, 5414.58f}, {0, 8192, 11384, NAN, NAN},
+                 {1, 2708, 4662, NAN, NAN},        {2, 1354, 2332, 0.35f, 1352.65f},
+                 {3, 677, 1166, NAN, NAN},         {3, 5416, 1166, NAN, NAN}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.resolution << ", width " << c.width);
         const std::vector<float> table = ColumnTable(c.resolution, c.width);
@@ -56,8 +56,8 @@ TEST(ResampleColumns, MatchesTheExtendedBlend) {
         const int bytes = format == TPixelFormat::pf8bit ? 1 : 3;
         TExtBitmap before;
         before.Assign(image);
-        std::vector<float> positions = {-0.75f, -0.3f, 0.0f, 0.5f, 0.4200439f, 1e-9f, 3.99999f,
-                                        48.0f, 48.5f, 49.0f, 49.75f, 60.25f, 25.1f};
+        std::vector<float> positions = {-0.75f, -0.3f, 0.0f,  0.5f,   0.4200439f, 1e-9f, 3.99999f,
+                                        48.0f,  48.5f, 49.0f, 49.75f, 60.25f,     25.1f};
         ResampleColumns(image, positions, {});
         ASSERT_EQ(image.Width(), static_cast<int>(positions.size()));
         ASSERT_EQ(image.Height(), 3);
@@ -89,7 +89,8 @@ TEST(ResampleColumns, RealTablesMatchTheExtendedBlend) {
         ResampleColumns(image, positions, {}, 2);
         for (int y = 0; y < 2; ++y)
             for (std::size_t k = 0; k < positions.size(); ++k) {
-                const int idx = std::clamp(static_cast<int>(std::trunc(positions[k])), 0, c.width - 2);
+                const int idx =
+                    std::clamp(static_cast<int>(std::trunc(positions[k])), 0, c.width - 2);
                 for (int j = 0; j < 3; ++j)
                     ASSERT_EQ(image.ScanLine(y)[3 * k + j],
                               Reference(before.ScanLine(y)[3 * idx + j],
@@ -97,6 +98,37 @@ TEST(ResampleColumns, RealTablesMatchTheExtendedBlend) {
                         << "class " << c.resolution << ", width " << c.width << ", column " << k;
             }
     }
+}
+
+// Each vector kernel on its own, since the resample runs only the widest one here.
+TEST(ResampleKernel, EveryKernelMatchesTheExtendedBlendWhereItTakesAColumn) {
+    for (const int group : TResampleKernel::GroupSizes())
+        for (auto [resolution, width] : {std::pair{0, 5416}, {1, 2708}, {3, 677}}) {
+            SCOPED_TRACE(testing::Message() << group << " pixels a group, class " << resolution
+                                            << ", width " << width);
+            TExtBitmap image;
+            test::RandomImage(image, TPixelFormat::pf24bit, width, 1, width + group);
+            const std::uint8_t* row = image.ScanLine(0);
+            const std::vector<float> positions = ColumnTable(resolution, width);
+            std::vector<std::uint32_t> offsets;
+            std::vector<std::int32_t> scaled;
+            for (float p : positions) {
+                offsets.push_back(3 * std::clamp(static_cast<int>(std::trunc(p)), 0, width - 2));
+                scaled.push_back(ScaledWeight(p - std::trunc(p)));
+            }
+            const TResampleKernel kernel(offsets, scaled, 3 * std::size_t(width),
+                                         3 * positions.size(), group);
+            std::vector<std::uint8_t> out(3 * positions.size());
+            kernel.Run(row, out.data());
+            std::vector<bool> taken(positions.size(), true);
+            for (std::size_t k : kernel.LeftOut()) taken[k] = false;
+            EXPECT_GT(std::count(taken.begin(), taken.end(), true), 0.9 * positions.size());
+            for (std::size_t k = 0; k < positions.size(); ++k)
+                for (int j = 0; taken[k] && j < 3; ++j)
+                    ASSERT_EQ(out[3 * k + j],
+                              Reference(row[offsets[k] + j], row[offsets[k] + 3 + j], positions[k]))
+                        << "column " << k;
+        }
 }
 
 TEST(CorrectGeometry, LeavesOtherImagesAlone) {
