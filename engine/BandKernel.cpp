@@ -1,6 +1,7 @@
 #include "BandKernel.h"
 
 #include "ExactWeights.h"
+#include "PixelOfByte.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -51,10 +52,6 @@ inline void InChunks(const std::uint8_t* p0, const std::uint8_t* p1, const std::
 #define BOWMEND_AVX2 __attribute__((target("avx2")))
 #define BOWMEND_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-// The pixel of each byte of three-byte pixels, chunk by chunk of 8 or 16 bytes.
-alignas(64) constexpr std::int32_t PixelOfByte[48] = {
-    0, 0, 0, 1, 1, 1, 2,  2,  2,  3,  3,  3,  4,  4,  4,  5,  5,  5,  6,  6,  6,  7,  7,  7,
-    8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15};
 
 // x never goes negative, since the blend lies between p0 and p1.
 BOWMEND_AVX2 inline __m256i Blend8(__m256i p0, __m256i p1, __m256i w) {

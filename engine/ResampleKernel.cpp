@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "ExactWeights.h"
+#include "PixelOfByte.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -119,10 +120,6 @@ BOWMEND_WIDE inline __m512i Blend16(__m512i p0, __m512i p1, __m512i w) {
     return _mm512_srai_epi32(x, WeightBits);
 }
 
-// The pixel of each byte of 16 three-byte pixels, 16 bytes at a time.
-alignas(64) constexpr std::int32_t PixelOfByte[48] = {
-    0, 0, 0, 1, 1, 1, 2,  2,  2,  3,  3,  3,  4,  4,  4,  5,  5,  5,  6,  6,  6,  7,  7,  7,
-    8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15};
 
 template <int Part>
 BOWMEND_WIDE inline __m128i BlendPart(__m512i b0, __m512i b1, __m512i w) {
