@@ -68,7 +68,7 @@ TCorrectionHooks Hooks(int threads) {
     return hooks;
 }
 
-// Bands only: the table, the fill, every band and the dark-row repair.
+// Bands only: the band rows worked out, the fill, every band and the dark-row repair.
 void BM_RemapPass(benchmark::State& state) {
     const TExtBitmap& source = Granule();
     TExtBitmap dest;

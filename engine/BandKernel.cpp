@@ -52,7 +52,6 @@ inline void InChunks(const std::uint8_t* p0, const std::uint8_t* p1, const std::
 #define BOWMEND_AVX2 __attribute__((target("avx2")))
 #define BOWMEND_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-
 // x never goes negative, since the blend lies between p0 and p1.
 BOWMEND_AVX2 inline __m256i Blend8(__m256i p0, __m256i p1, __m256i w) {
     const __m256i x = _mm256_add_epi32(_mm256_slli_epi32(p0, WeightBits),
