@@ -23,10 +23,8 @@ std::uint8_t BlendInexact(std::uint8_t p0, std::uint8_t p1, float w) {
 
 bool TBandRemapper::Handles(const TExtBitmap& source, const TExtBitmap& dest) {
     const auto format = source.PixelFormat();
-    const bool viaLibrary =
-        format == TPixelFormat::pf8bit ||
-        (format == TPixelFormat::pf24bit && source.Width() <= LibraryRemapMaxWidth);
-    return viaLibrary && dest.PixelFormat() == TPixelFormat::pf24bit &&
+    const bool bandFormat = format == TPixelFormat::pf8bit || format == TPixelFormat::pf24bit;
+    return bandFormat && dest.PixelFormat() == TPixelFormat::pf24bit &&
            dest.Width() == source.Width() && source.Width() >= 2;
 }
 
@@ -34,6 +32,7 @@ TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threa
     : FSource(source),
       FWidth(source.Width()),
       FBytes(source.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3),
+      FPixelByPixel(FBytes == 3 && FWidth > LibraryRemapMaxWidth),
       FRows(scanHeight),
       FScaled(std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(FWidth) *
                                                              scanHeight)) {
@@ -54,6 +53,7 @@ TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threa
 }
 
 // Every source row lies inside the band (0 <= y <= s - 1), so yt + 1 is at most s.
+// Only the band's last row can reach y = s - 1.
 void TBandRemapper::PlanRow(const TBowTieRows& model, int i) {
     TBandRow& row = FRows[i];
     std::int32_t* scaled = FScaled.get() + static_cast<std::size_t>(i) * FWidth;
@@ -66,6 +66,7 @@ void TBandRemapper::PlanRow(const TBowTieRows& model, int i) {
             row.Inexact.push_back({c, yt, w});
             scaled[c] = 0;
         }
+        if (FPixelByPixel && yt + 1 >= static_cast<int>(FRows.size())) row.KeptWhite.push_back(c);
         if (row.Runs.empty() || row.Runs.back().SourceRow != yt)
             row.Runs.push_back({c, c + 1, yt});
         else
@@ -108,6 +109,8 @@ void TBandRemapper::RemapRow(int i, const std::vector<const std::uint8_t*>& rows
             const std::size_t at = static_cast<std::size_t>(e.Column) * FBytes + k;
             out[at] = BlendInexact(rows[e.SourceRow][at], rows[e.SourceRow + 1][at], e.Weight);
         }
+    for (int c : FRows[i].KeptWhite)
+        std::memset(out + static_cast<std::size_t>(c) * FBytes, 255, FBytes);
 }
 
 // Row by row across the bands, so each row's weights are read from cache for all of them.

@@ -40,6 +40,7 @@ class TBandRemapper {
     struct TBandRow {
         std::vector<TRun> Runs;
         std::vector<TInexact> Inexact;  // weights that need more bits than 2^-23 steps
+        std::vector<int> KeptWhite;     // columns the pixel-by-pixel way leaves alone
     };
 
     void PlanRow(const TBowTieRows& model, int i);
@@ -54,6 +55,9 @@ class TBandRemapper {
     const TExtBitmap& FSource;
     int FWidth;
     int FBytes;  // per source pixel: 1 or 3
+    // Strips this wide go pixel by pixel, which leaves a pixel alone when the row below
+    // its source row lies outside the strip; it keeps the blank strip's white.
+    bool FPixelByPixel;
     std::vector<TBandRow> FRows;
     // Per band row, one weight per pixel in 2^-23 units; left unset until the rows are
     // planned, so the threads that plan them take the first touches.

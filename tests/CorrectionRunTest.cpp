@@ -163,6 +163,9 @@ TEST(RemoveBowTie, DirectPathMatchesTheStripPath) {
         {TPixelFormat::pf24bit, true, 130, 210, 1, 25, false, true},
         {TPixelFormat::pf24bit, true, 677, 120, 2, 3, true, true},
         {TPixelFormat::pf24bit, true, 1354, 45, 1, 4, false, true},
+        // Wider than the library takes: the strips go pixel by pixel.
+        {TPixelFormat::pf24bit, true, 10950, 85, 0, 3, false, true},
+        {TPixelFormat::pf24bit, true, 10901, 23, 3, 1, false, false},
         {TPixelFormat::pf24bit, true, 101, 103, 3, 2, false, true},
         {TPixelFormat::pf24bit, true, 101, 400, 3, 39, false, false},
         {TPixelFormat::pf24bit, true, 120, 2000, 0, 3, false, false},
