@@ -12,7 +12,7 @@ namespace bowmend {
 inline constexpr const char* ApplicationTitle = "Bowmend - Quorvane Software";
 
 class TBowmendApplication : public QApplication {
-  public:
+public:
     TBowmendApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -35,7 +35,7 @@ std::string StartupFileName();
 class TFormBowmend : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     // The designed client size; the window is never made smaller.
     static constexpr int DesignClientWidth = 705;
     static constexpr int DesignClientHeight = 334;
@@ -82,7 +82,7 @@ class TFormBowmend : public QWidget {
     void FillDarkBottomLines(TExtBitmap& image);
     void CorrectGeometry(TExtBitmap& image);
 
-  protected:
+protected:
     void Loaded();
     void FormCreate();
     void FormDestroy();
@@ -94,7 +94,7 @@ class TFormBowmend : public QWidget {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-  private:
+private:
     friend struct TFormBowmendProbe;
 
     struct TAnchored {

@@ -25,7 +25,7 @@ bool OffersFileCopy(const QDropEvent& event) {
 }
 
 class TBusyCursor {
-  public:
+public:
     TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
     TBusyCursor(const TBusyCursor&) = delete;

@@ -13,7 +13,7 @@ namespace bowmend {
 class TqvrImage : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     using TNotifyEvent = std::function<void(TqvrImage* sender)>;
 
     explicit TqvrImage(QWidget* parent = nullptr);
@@ -41,7 +41,7 @@ class TqvrImage : public QWidget {
 
     QSize sizeHint() const override;
 
-  protected:
+protected:
     virtual void DoMouseEnter();
     virtual void DoMouseLeave();
 
@@ -49,7 +49,7 @@ class TqvrImage : public QWidget {
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     void PictureChanged();
 
     std::unique_ptr<TExtBitmap> FGraphic;

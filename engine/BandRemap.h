@@ -14,7 +14,7 @@ namespace bowmend {
 class TBowTieRows;
 
 class TBandRemapper {
-  public:
+public:
     // Works out the runs and weights of every band row from the bow-tie model, on up to
     // `threads` threads (0: one per core).
     TBandRemapper(int scanHeight, const TExtBitmap& source, int threads);
@@ -27,7 +27,7 @@ class TBandRemapper {
     // What a band outside a preview's window shows.
     void WhiteBand(int v, TExtBitmap& dest) const;
 
-  private:
+private:
     struct TRun {
         int First, Last;  // columns First .. Last - 1
         int SourceRow;    // row yt of the band; yt + 1 lies below it

@@ -17,7 +17,7 @@ float BowTieRow(std::int32_t width, std::int32_t scanHeight, std::int32_t i, std
 
 // The same rows for a whole band, with each column's share worked out once.
 class TBowTieRows {
-  public:
+public:
     TBowTieRows(std::int32_t width, std::int32_t scanHeight);
 
     std::int32_t Width() const { return static_cast<std::int32_t>(FShare.size()); }
@@ -31,7 +31,7 @@ class TBowTieRows {
         return static_cast<float>(static_cast<double>(i) - d);
     }
 
-  private:
+private:
     std::int32_t FScanHeight;
     float FCy;                  // band middle row
     std::vector<float> FShare;  // how much of the distance to the middle each column takes

@@ -21,7 +21,7 @@ namespace {
 constexpr int BandsPerBatch = 16;
 
 class TBusyScope {
-  public:
+public:
     explicit TBusyScope(const TCorrectionHooks& hooks)
         : FHooks(hooks), FPriority(hooks.IdlePriority) {
         if (FHooks.Busy) FHooks.Busy(true);
@@ -32,14 +32,14 @@ class TBusyScope {
     TBusyScope(const TBusyScope&) = delete;
     TBusyScope& operator=(const TBusyScope&) = delete;
 
-  private:
+private:
     const TCorrectionHooks& FHooks;
     TIdlePriorityScope FPriority;
 };
 
 // Remembers the maximum so that a later position can be reported against it.
 class TProgressReport {
-  public:
+public:
     explicit TProgressReport(const TProgress& progress) : FProgress(progress) {}
     void operator()(int position, int maximum) {
         FMaximum = maximum;
@@ -47,7 +47,7 @@ class TProgressReport {
     }
     void Position(int position) { (*this)(position, FMaximum); }
 
-  private:
+private:
     const TProgress& FProgress;
     int FMaximum = 0;
 };

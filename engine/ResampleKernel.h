@@ -10,7 +10,7 @@
 namespace bowmend {
 
 class TResampleKernel {
-  public:
+public:
     // Pixels per group of each kernel this processor runs, the widest last; empty when
     // it runs none.
     static const std::vector<int>& GroupSizes();
@@ -25,7 +25,7 @@ class TResampleKernel {
     // Columns of groups the kernel leaves out.
     const std::vector<std::size_t>& LeftOut() const { return FLeftOut; }
 
-  private:
+private:
     struct alignas(16) TGroup {
         std::uint8_t Low[16], High[16];  // shuffles for the left and the right pixels
         std::int32_t Weight[16];
