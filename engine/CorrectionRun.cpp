@@ -150,14 +150,13 @@ void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionS
     TProgressReport report(hooks.Progress);
     {
         TBusyScope busy(hooks);
+        report(0, walk.BandCount);
         // The direct way needs no table: it works the model out itself.
         if (!hooks.ThroughStrips && TBandRemapper::Handles(source, dest)) {
-            report(0, walk.BandCount);
             FillUncoveredRows(walk);
             WalkDirect(walk, report, hooks.Threads);
         } else {
             TRemapArray table(source.Width(), *s);
-            report(0, walk.BandCount);
             FillBowTieTable(table);
             dest.FillRect({0, 0, dest.Width(), dest.Height()});
             WalkThroughStrips(walk, table, report);
