@@ -2,7 +2,7 @@
 
 #include "IJL.h"
 
-#include "IjlCodec.h"
+#include "IJLCodec.h"
 
 #define BOWMEND_STRINGIFY2(x) #x
 #define BOWMEND_STRINGIFY(x) BOWMEND_STRINGIFY2(x)

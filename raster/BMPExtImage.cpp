@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "BmpFormat.h"
-#include "BmpReader.h"
-#include "BmpRepairs.h"
+#include "BMPFormat.h"
+#include "BMPReader.h"
+#include "BMPRepairs.h"
 #include "AtomicFile.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "IPL.h"
-
 namespace bowmend {
 
 class TStream;
+// The image library's header; only the bridge below needs its definition.
+struct TIplImage;
 
 enum class TPixelFormat { pf8bit, pf24bit, pf32bit };
 

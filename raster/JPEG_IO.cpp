@@ -1,6 +1,6 @@
 #include "JPEG_IO.h"
 
-#include "BmpFormat.h"
+#include "BMPFormat.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
 #include "FileExists.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "BmpBuilder.h"
+#include "BMPBuilder.h"
 #include "CorrectionRun.h"
 #include "ExtBitmap.h"
 #include "ImageFiles.h"

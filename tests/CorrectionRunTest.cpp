@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BmpBuilder.h"
+#include "BMPBuilder.h"
 #include "CorrectionRun.h"
 #include "Exceptions.h"
 

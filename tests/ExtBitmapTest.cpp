@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BmpBuilder.h"
+#include "BMPBuilder.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
 #include "GraphicClasses.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "BmpBuilder.h"
+#include "BMPBuilder.h"
 #include "ExactWeights.h"
 #include "Geometry.h"
 #include "ResampleKernel.h"

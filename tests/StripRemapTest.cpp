@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BmpBuilder.h"
+#include "BMPBuilder.h"
 #include "BowTieModel.h"
 #include "Exceptions.h"
 #include "StripRemap.h"

@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "BmpBuilder.h"
+#include "BMPBuilder.h"
 #include "BowmendApplication.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
@@ -315,7 +315,7 @@ TEST_F(Window, ProcessWithNothingLoadedOrNowhereToWriteSaysNothing) {
 
 TEST_F(Window, EngineErrorsReachTheStandardHandlerAndNothingIsWritten) {
     // A 32-bit picture loads for display, but bands cannot be remapped in it.
-    TBmpSpec spec;
+    TBmpRecipe spec;
     spec.Width = 8;
     spec.Height = 60;
     spec.Bits = 32;

@@ -3,7 +3,7 @@
 if(TARGET bowmend_window)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   bowmend_test(window_tests
-    SOURCES WindowTest.cpp WindowScrollTest.cpp qvrImageTest.cpp WindowFixture.cpp BmpBuilder.cpp
+    SOURCES WindowTest.cpp WindowScrollTest.cpp qvrImageTest.cpp WindowFixture.cpp BMPBuilder.cpp
             TestFiles.cpp
     LIBS bowmend_window Qt6::Test)
 

@@ -1,4 +1,4 @@
-#include "BmpFormat.h"
+#include "BMPFormat.h"
 
 namespace bowmend {
 

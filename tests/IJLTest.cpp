@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "IJL.h"
-#include "JpegFixtures.h"
+#include "JPEGFixtures.h"
 #include "TestFiles.h"
 
 namespace bowmend::test {

@@ -1,4 +1,4 @@
-#include "BmpRepairs.h"
+#include "BMPRepairs.h"
 
 #include "Exceptions.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BmpBuilder.h"
-#include "BmpRepairs.h"
+#include "BMPBuilder.h"
+#include "BMPRepairs.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
 
@@ -14,7 +14,7 @@ namespace {
 // An 8-bit file whose header says N colours but which carries a full 256-entry table.
 std::vector<std::uint8_t> FullTableFile(std::uint32_t used, std::uint32_t important, int width,
                                         int height, const std::vector<std::uint8_t>& pixels) {
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Width = width;
     s.Height = height;
     s.Bits = 8;
@@ -51,7 +51,7 @@ TEST(BmpPaletteRepair, FullTableBehindShortCountIsSkipped) {
 
 TEST(BmpPaletteRepair, ShortTableStillReadFromOffset1078) {
     // The table really holds 200 entries, so the first 224 pixel bytes are lost.
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Width = 8;
     s.Height = 40;
     s.Bits = 8;
@@ -74,7 +74,7 @@ TEST(BmpPaletteRepair, ShortTableStillReadFromOffset1078) {
 
 TEST(BmpPaletteRepair, OnlyMatchingCountsAreRepaired) {
     // 200 used with 224 important is read as stored: pixels right after 200 entries.
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Width = 4;
     s.Height = 1;
     s.Bits = 8;
@@ -136,7 +136,7 @@ TEST(BmpSizeRepair, WhichFilesNeedIt) {
 TEST(BmpSizeRepair, RebuiltSizeDecidesHowMuchRunLengthDataIsRead) {
     // A run-length file whose stored size covers only its first 2 bytes: the rebuilt
     // size lets the second row's run through.
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Width = 2080;
     s.Height = 2;
     s.Bits = 8;
@@ -180,7 +180,7 @@ TEST(BmpStandardReading, ShortAndOddStreams) {
 }
 
 TEST(BmpStandardReading, OffBitsIgnoredAndShortPixelDataAllowed) {
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Width = 2;
     s.Height = 3;
     s.Pixels = Pattern(8);  // one row of 8 bytes out of three
@@ -195,13 +195,13 @@ TEST(BmpStandardReading, OffBitsIgnoredAndShortPixelDataAllowed) {
 
 TEST(BmpStandardReading, HeadersOnlyFileOf54BytesGivesZeroPixels) {
     TExtBitmap image;
-    LoadBytes(image, BuildBmp(TBmpSpec{}));
+    LoadBytes(image, BuildBmp(TBmpRecipe{}));
     EXPECT_EQ(image.Width(), 1);
     EXPECT_EQ(image.Pixel(0, 0), clBlack);
 }
 
 TEST(BmpStandardReading, TopDownRowsKeepTheirOrder) {
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Width = 1;
     s.Height = -2;
     s.Pixels = {1, 2, 3, 0, 4, 5, 6, 0};
@@ -224,11 +224,11 @@ TEST(BmpStandardReading, FailedLoadLeavesTheImageAsItWas) {
 TEST(BmpStandardReading, InvalidHeadersFail) {
     struct Case {
         const char* name;
-        TBmpSpec spec;
+        TBmpRecipe spec;
     };
     // Pixel bytes to spare, so the retry without the last two fails the same way.
-    TBmpSpec planes, bits, compression, width;
-    for (TBmpSpec* s : {&planes, &bits, &compression, &width}) s->Pixels = Pattern(8);
+    TBmpRecipe planes, bits, compression, width;
+    for (TBmpRecipe* s : {&planes, &bits, &compression, &width}) s->Pixels = Pattern(8);
     planes.Planes = 2;
     bits.Bits = 7;
     compression.Compression = BI_RLE8;  // on 24 bits
@@ -246,7 +246,7 @@ TEST(BmpStandardReading, HugeDeclaredSizesAreRefusedBeforeAllocating) {
         std::uint16_t bits;
     } cases[] = {{100001, 1, 24}, {1, -100001, 8}, {50000, 50000, 24}, {100000, 100000, 1}};
     for (const Case& c : cases) {
-        TBmpSpec s;
+        TBmpRecipe s;
         s.Width = c.width;
         s.Height = c.height;
         s.Bits = c.bits;
@@ -263,7 +263,7 @@ TEST(BmpStandardReading, HugeDeclaredSizesAreRefusedBeforeAllocating) {
 }
 
 TEST(BmpStandardReading, GranuleSizedHeaderWithFewBytesLoads) {
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Width = 11384;
     s.Height = 20000;
     s.Pixels = Pattern(100);
@@ -275,7 +275,7 @@ TEST(BmpStandardReading, GranuleSizedHeaderWithFewBytesLoads) {
 }
 
 TEST(BmpStandardReading, HugeColourCountWithoutTheBytesFails) {
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Bits = 8;
     s.ClrUsed = 0x40000000;
     TExtBitmap image;
@@ -285,7 +285,7 @@ TEST(BmpStandardReading, HugeColourCountWithoutTheBytesFails) {
 // Variants that load for display only, as 32-bit pixels.
 struct TVariantCase {
     const char* Name;
-    TBmpSpec Spec;
+    TBmpRecipe Spec;
     TPixelFormat Format;
     std::vector<std::pair<std::pair<int, int>, TColor>> Pixels;  // (x, y) -> colour
 };
@@ -297,7 +297,7 @@ TColor Entry(int k) {
 
 std::vector<TVariantCase> VariantCases() {
     std::vector<TVariantCase> cases;
-    TBmpSpec s;
+    TBmpRecipe s;
     s.Width = 3;
     s.Height = 2;
     // 1 bit: rows bottom-up, high bit first.
@@ -352,7 +352,7 @@ std::vector<TVariantCase> VariantCases() {
                      {{{0, 1}, Entry(1)}, {{1, 1}, Entry(2)}, {{2, 1}, Entry(1)},
                       {{0, 0}, Entry(4)}, {{2, 0}, Entry(6)}}});
     s.SizeImage = 0;
-    TBmpSpec core;
+    TBmpRecipe core;
     core.HeaderSize = 12;
     core.Width = 2;
     core.Height = 1;
@@ -366,7 +366,7 @@ std::vector<TVariantCase> VariantCases() {
     core.Pixels = {1, 2, 3, 4, 5, 6, 0, 0};
     cases.push_back({"core 24 bits", core, TPixelFormat::pf24bit,
                      {{{0, 0}, RGBColor(3, 2, 1)}, {{1, 0}, RGBColor(6, 5, 4)}}});
-    TBmpSpec v5;
+    TBmpRecipe v5;
     v5.HeaderSize = 124;
     v5.Width = 1;
     v5.Bits = 24;

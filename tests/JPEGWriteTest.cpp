@@ -8,8 +8,8 @@
 #include "ExtBitmap.h"
 #include "IJL.h"
 #include "JPEG_IO.h"
-#include "JpegCompare.h"
-#include "JpegFixtures.h"
+#include "JPEGCompare.h"
+#include "JPEGFixtures.h"
 #include "TestFiles.h"
 
 namespace bowmend::test {

@@ -1,7 +1,7 @@
 // libjpeg's error handling for the layer: its default ends the process on a fatal
 // error and prints warnings to stderr; ours jumps back with a status and stays quiet.
 
-#include "IjlCodec.h"
+#include "IJLCodec.h"
 
 namespace bowmend {
 

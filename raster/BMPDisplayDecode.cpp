@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "BmpReader.h"
+#include "BMPReader.h"
 
 namespace bowmend {
 

@@ -4,8 +4,8 @@
 
 #include "AtomicFile.h"
 #include "Exceptions.h"
-#include "IjlCodec.h"
-#include "IjlColour.h"
+#include "IJLCodec.h"
+#include "IJLColour.h"
 
 namespace bowmend {
 
@@ -77,7 +77,7 @@ void WriteWidened(jpeg_compress_struct& cinfo, const TMemoryRows& rows) {
     }
 }
 
-// The only frame that calls setjmp; see IjlCodec.h.
+// The only frame that calls setjmp; see IJLCodec.h.
 TJpegStatus RunEncode(jpeg_compress_struct& cinfo, TJpegErrorTrap& trap, TAtomicFileWriter& file,
                       const TJpegProperties& props) {
     if (setjmp(trap.Jump)) return trap.Failure;

@@ -1,4 +1,4 @@
-#include "BmpReader.h"
+#include "BMPReader.h"
 
 #include <algorithm>
 #include <cstring>

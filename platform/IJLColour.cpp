@@ -1,4 +1,4 @@
-#include "IjlColour.h"
+#include "IJLColour.h"
 
 namespace bowmend {
 

@@ -4,9 +4,10 @@
 
 #include <memory>
 
-#include "BmpBuilder.h"
+#include "BMPBuilder.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
+#include "IPL.h"
 
 namespace bowmend::test {
 namespace {

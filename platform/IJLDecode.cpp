@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "IjlCodec.h"
-#include "IjlColour.h"
+#include "IJLCodec.h"
+#include "IJLColour.h"
 
 namespace bowmend {
 
@@ -102,7 +102,7 @@ TJpegStatus ReadImage(jpeg_decompress_struct& cinfo, const TJpegProperties& prop
     return cinfo.err->num_warnings > 0 ? JpegDamagedData : JpegOk;
 }
 
-// The only frame that calls setjmp; see IjlCodec.h.
+// The only frame that calls setjmp; see IJLCodec.h.
 TJpegStatus RunDecode(jpeg_decompress_struct& cinfo, TJpegErrorTrap& trap, int handle,
                       TJpegProperties& props, std::int32_t mode) {
     if (setjmp(trap.Jump)) return trap.Failure;

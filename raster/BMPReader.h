@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "BmpFormat.h"
+#include "BMPFormat.h"
 #include "ExtBitmap.h"
 
 namespace bowmend {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtBitmap.h"
-#include "JpegFixtures.h"
+#include "JPEGFixtures.h"
 
 namespace bowmend::test {
 

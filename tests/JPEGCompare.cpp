@@ -1,4 +1,4 @@
-#include "JpegCompare.h"
+#include "JPEGCompare.h"
 
 #include <cstdlib>
 

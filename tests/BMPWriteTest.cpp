@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "BmpBuilder.h"
-#include "BmpFormat.h"
+#include "BMPBuilder.h"
+#include "BMPFormat.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
 

@@ -6,8 +6,8 @@
 
 #include "ExtBitmap.h"
 #include "JPEG_IO.h"
-#include "JpegCompare.h"
-#include "JpegFixtures.h"
+#include "JPEGCompare.h"
+#include "JPEGFixtures.h"
 #include "Premultiply.h"
 #include "TestFiles.h"
 

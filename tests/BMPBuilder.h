@@ -11,7 +11,7 @@
 
 namespace bowmend::test {
 
-struct TBmpSpec {
+struct TBmpRecipe {
     std::int32_t Width = 1;
     std::int32_t Height = 1;
     std::uint16_t Bits = 24;
@@ -26,7 +26,7 @@ struct TBmpSpec {
     std::vector<std::uint8_t> Pixels;  // written as given
 };
 
-std::vector<std::uint8_t> BuildBmp(const TBmpSpec& spec);
+std::vector<std::uint8_t> BuildBmp(const TBmpRecipe& spec);
 
 // A palette whose entry k is unlike any grey: (k, 255 - k, k / 2).
 TPalette TestPalette(int count);

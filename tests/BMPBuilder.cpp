@@ -1,13 +1,13 @@
-#include "BmpBuilder.h"
+#include "BMPBuilder.h"
 
 #include <random>
 
-#include "BmpFormat.h"
+#include "BMPFormat.h"
 #include "Streams.h"
 
 namespace bowmend::test {
 
-std::vector<std::uint8_t> BuildBmp(const TBmpSpec& s) {
+std::vector<std::uint8_t> BuildBmp(const TBmpRecipe& s) {
     const bool core = s.HeaderSize == 12;
     const std::size_t entry = core ? 3 : 4;
     const std::size_t offBits =

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "BmpFormat.h"
+#include "BMPFormat.h"
 
 namespace bowmend {
 
@@ -26,7 +26,8 @@ bool NeedsImageSizeRepair(const TBitmapInfoHeader& info);
 // The file with biSizeImage set to the 32-bit product width x height.
 std::vector<std::uint8_t> RepairImageSize(std::span<const std::uint8_t> file);
 
-// The product both the test and the repair use: 32-bit, wrapping like the original.
+// The product both the test and the repair use: a 32-bit product that wraps, as the
+// faulty writers computed it.
 std::int32_t WrappedPixelCount(const TBitmapInfoHeader& info);
 
 }  // namespace bowmend

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "AtomicFile.h"
-#include "IjlCodec.h"
+#include "IJLCodec.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -1,4 +1,4 @@
-#include "JpegFixtures.h"
+#include "JPEGFixtures.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -7,6 +7,7 @@
 
 #include "Exceptions.h"
 #include "ExtBitmap.h"
+#include "IPL.h"
 
 namespace bowmend {
 
