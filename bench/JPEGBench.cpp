@@ -62,9 +62,9 @@ struct TFiles {
     TExtBitmap WriteImage;
 
     TFiles() {
-        Folder = (std::filesystem::temp_directory_path() /
-                  ("bowmend-bench-" + std::to_string(getpid())))
-                     .string();
+        Folder =
+            (std::filesystem::temp_directory_path() / ("bowmend-bench-" + std::to_string(getpid())))
+                .string();
         std::filesystem::create_directories(Folder);
         ReadJpeg = Folder + "/read.jpg";
         WriteSource = Folder + "/write.ppm";
@@ -100,8 +100,8 @@ template <typename Body>
 void Timed(benchmark::State& state, int who, Body body) {
     const double start = CpuSeconds(who);
     for (auto _ : state) body();
-    state.counters["cpu_ms"] = benchmark::Counter((CpuSeconds(who) - start) * 1e3,
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] =
+        benchmark::Counter((CpuSeconds(who) - start) * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void RunTool(benchmark::State& state, const std::string& command) {
@@ -120,9 +120,8 @@ void BM_ReadJpeg(benchmark::State& state) {
 
 void BM_WriteJpeg(benchmark::State& state) {
     TFiles& files = Files();
-    Timed(state, RUSAGE_SELF, [&] {
-        WriteBitmapAsJpeg(files.WriteImage, files.OurOutput, Quality, "Bowmend", false);
-    });
+    Timed(state, RUSAGE_SELF,
+          [&] { WriteBitmapAsJpeg(files.WriteImage, files.OurOutput, Quality, "Bowmend", false); });
 }
 
 BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

@@ -66,18 +66,30 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             if (i + 1 >= arguments.size()) throw TUsageError{a + " needs a value"};
             return arguments[++i];
         };
-        if (onlyFiles || a.empty() || a[0] != '-' || a == "-") options.Files.push_back(a);
-        else if (a == "--") onlyFiles = true;
-        else if (a == "--class") options.ResolutionIndex = ParseClass(value());
-        else if (a == "--phase") options.Phase = ParseNumber(value(), 0, 39, "--phase");
-        else if (a == "--geometry") options.Geometry = true;
-        else if (a == "--preview") options.Preview = true;
-        else if (a == "-o") options.Output = value();
-        else if (a == "-j") options.Jobs = ParseNumber(value(), 1, 256, "-j");
-        else if (a == "-q") options.Quiet = true;
-        else if (a == "--help" || a == "-h") options.Help = true;
-        else if (a == "--version") options.Version = true;
-        else throw TUsageError{"unknown option " + a};
+        if (onlyFiles || a.empty() || a[0] != '-' || a == "-")
+            options.Files.push_back(a);
+        else if (a == "--")
+            onlyFiles = true;
+        else if (a == "--class")
+            options.ResolutionIndex = ParseClass(value());
+        else if (a == "--phase")
+            options.Phase = ParseNumber(value(), 0, 39, "--phase");
+        else if (a == "--geometry")
+            options.Geometry = true;
+        else if (a == "--preview")
+            options.Preview = true;
+        else if (a == "-o")
+            options.Output = value();
+        else if (a == "-j")
+            options.Jobs = ParseNumber(value(), 1, 256, "-j");
+        else if (a == "-q")
+            options.Quiet = true;
+        else if (a == "--help" || a == "-h")
+            options.Help = true;
+        else if (a == "--version")
+            options.Version = true;
+        else
+            throw TUsageError{"unknown option " + a};
     }
     if (options.Help || options.Version) return options;
     if (options.Files.empty()) throw TUsageError{"no input file"};

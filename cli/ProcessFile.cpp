@@ -1,6 +1,5 @@
 #include "ProcessFile.h"
 
-
 #include "CorrectionRun.h"
 #include "Exceptions.h"
 #include "FileExists.h"
@@ -24,16 +23,17 @@ TFileResult ProcessFile(const std::string& path, const TCliOptions& options, int
         if (source.Empty()) return Failed("the image is empty");
         TExtBitmap result;
         SizeResultImage(result, source);
-        const int resolution = options.ResolutionIndex.value_or(
-            GuessResolutionClass(path, source.Width(), 0));
+        const int resolution =
+            options.ResolutionIndex.value_or(GuessResolutionClass(path, source.Width(), 0));
         TCorrectionHooks hooks;
         hooks.Progress = progress;
         hooks.IdlePriority = false;
         hooks.Threads = threads;
-        RemoveBowTie(source, result, {resolution, options.Phase, options.Geometry, !options.Preview},
-                     hooks);
+        RemoveBowTie(source, result,
+                     {resolution, options.Phase, options.Geometry, !options.Preview}, hooks);
         const bool bmp = IsBmpFile(path);
-        const std::string output = options.Output.empty() ? OutputFileName(path, bmp) : options.Output;
+        const std::string output =
+            options.Output.empty() ? OutputFileName(path, bmp) : options.Output;
         if (!WriteResultImage(result, output, bmp)) return Failed("nothing to write");
         return {true, output, ""};
     } catch (const std::exception& e) {

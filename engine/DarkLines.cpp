@@ -29,7 +29,8 @@ void FillDarkBottomLines(TExtBitmap& image) {
     }
     if (!anyDark) return;
     const std::size_t bytes = 3 * static_cast<std::size_t>(image.Width());
-    for (int row = last + 1; row < h; ++row) std::memcpy(image.ScanLine(row), image.ScanLine(last), bytes);
+    for (int row = last + 1; row < h; ++row)
+        std::memcpy(image.ScanLine(row), image.ScanLine(last), bytes);
     image.Modified();
 }
 

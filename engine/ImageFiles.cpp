@@ -15,7 +15,8 @@ bool ReadInputImage(TExtBitmap& image, const std::string& path) {
 
 bool WriteResultImage(TExtBitmap& result, const std::string& outputPath, bool saveAsBitmap) {
     if (!saveAsBitmap)
-        return WriteBitmapAsJpeg(result, outputPath, JpegQuality, std::string(JpegCreditLine), false);
+        return WriteBitmapAsJpeg(result, outputPath, JpegQuality, std::string(JpegCreditLine),
+                                 false);
     result.SaveToFile(outputPath);
     return true;
 }

@@ -120,7 +120,6 @@ BOWMEND_WIDE inline __m512i Blend16(__m512i p0, __m512i p1, __m512i w) {
     return _mm512_srai_epi32(x, WeightBits);
 }
 
-
 template <int Part>
 BOWMEND_WIDE inline __m128i BlendPart(__m512i b0, __m512i b1, __m512i w) {
     const __m512i p0 = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(b0, Part));

@@ -45,7 +45,6 @@ std::string ExecutablePath() {
     }
 }
 
-
 #endif
 
 }  // namespace bowmend

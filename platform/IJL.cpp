@@ -19,11 +19,15 @@ bool Initialised(const TJpegProperties* props) {
 
 int ChannelsOf(TJpegColour colour) {
     switch (colour) {
-        case TJpegColour::Grey: return 1;
+        case TJpegColour::Grey:
+            return 1;
         case TJpegColour::RGB:
-        case TJpegColour::BGR: return 3;
-        case TJpegColour::BGRA: return 4;
-        default: return 0;
+        case TJpegColour::BGR:
+            return 3;
+        case TJpegColour::BGRA:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -44,9 +48,9 @@ TJpegStatus CheckMemoryImage(const TJpegProperties& props) {
 }
 
 TMemoryRows MemoryRows(const TJpegProperties& props) {
-    const std::size_t stride = static_cast<std::size_t>(props.MemWidth) *
-                                   static_cast<std::size_t>(props.MemChannels) +
-                               static_cast<std::size_t>(props.MemPadBytes);
+    const std::size_t stride =
+        static_cast<std::size_t>(props.MemWidth) * static_cast<std::size_t>(props.MemChannels) +
+        static_cast<std::size_t>(props.MemPadBytes);
     const bool bottomUp = props.MemHeight < 0;
     return {props.MemPixels, stride, bottomUp ? -props.MemHeight : props.MemHeight, bottomUp};
 }
@@ -82,12 +86,11 @@ TJpegStatus ijlWrite(TJpegProperties* props, std::int32_t mode) noexcept {
 }
 
 const TJpegLibVersion* ijlGetLibVersion() noexcept {
-    static const TJpegLibVersion version{
-        1, 60, "Bowmend JPEG layer",
+    static const TJpegLibVersion version{1, 60, "Bowmend JPEG layer",
 #ifdef LIBJPEG_TURBO_VERSION
-        "libjpeg-turbo " BOWMEND_STRINGIFY(LIBJPEG_TURBO_VERSION)
+                                         "libjpeg-turbo " BOWMEND_STRINGIFY(LIBJPEG_TURBO_VERSION)
 #else
-        "libjpeg " BOWMEND_STRINGIFY(JPEG_LIB_VERSION)
+                                          "libjpeg " BOWMEND_STRINGIFY(JPEG_LIB_VERSION)
 #endif
     };
     return &version;

@@ -15,12 +15,18 @@ constexpr JDIMENSION RowBatch = 16;
 
 TJpegColour FileColourOf(J_COLOR_SPACE space) {
     switch (space) {
-        case JCS_GRAYSCALE: return TJpegColour::Grey;
-        case JCS_RGB: return TJpegColour::RGB;
-        case JCS_YCbCr: return TJpegColour::YCbCr;
-        case JCS_CMYK: return TJpegColour::CMYK;
-        case JCS_YCCK: return TJpegColour::YCCK;
-        default: return TJpegColour::Other;
+        case JCS_GRAYSCALE:
+            return TJpegColour::Grey;
+        case JCS_RGB:
+            return TJpegColour::RGB;
+        case JCS_YCbCr:
+            return TJpegColour::YCbCr;
+        case JCS_CMYK:
+            return TJpegColour::CMYK;
+        case JCS_YCCK:
+            return TJpegColour::YCCK;
+        default:
+            return TJpegColour::Other;
     }
 }
 
@@ -45,11 +51,20 @@ bool ChooseOutput(jpeg_decompress_struct& cinfo, TJpegColour memory) {
     const J_COLOR_SPACE file = cinfo.jpeg_color_space;
     if (file != JCS_GRAYSCALE && file != JCS_YCbCr && file != JCS_RGB) return false;
     switch (memory) {
-        case TJpegColour::Grey: cinfo.out_color_space = JCS_GRAYSCALE; return true;
-        case TJpegColour::RGB: cinfo.out_color_space = JCS_EXT_RGB; return true;
-        case TJpegColour::BGR: cinfo.out_color_space = JCS_EXT_BGR; return true;
-        case TJpegColour::BGRA: cinfo.out_color_space = JCS_EXT_BGRA; return true;
-        default: return false;
+        case TJpegColour::Grey:
+            cinfo.out_color_space = JCS_GRAYSCALE;
+            return true;
+        case TJpegColour::RGB:
+            cinfo.out_color_space = JCS_EXT_RGB;
+            return true;
+        case TJpegColour::BGR:
+            cinfo.out_color_space = JCS_EXT_BGR;
+            return true;
+        case TJpegColour::BGRA:
+            cinfo.out_color_space = JCS_EXT_BGRA;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -19,9 +19,12 @@ J_COLOR_SPACE InputSpace(const TJpegProperties& props) {
     switch (props.MemColour) {
         case TJpegColour::Grey:
             return props.FileColour == TJpegColour::Grey ? JCS_GRAYSCALE : JCS_RGB;
-        case TJpegColour::RGB: return JCS_EXT_RGB;
-        case TJpegColour::BGRA: return JCS_EXT_BGRA;
-        default: return JCS_EXT_BGR;
+        case TJpegColour::RGB:
+            return JCS_EXT_RGB;
+        case TJpegColour::BGRA:
+            return JCS_EXT_BGRA;
+        default:
+            return JCS_EXT_BGR;
     }
 }
 
@@ -41,7 +44,7 @@ void SetFileParameters(jpeg_compress_struct& cinfo, const TJpegProperties& props
     cinfo.image_width = static_cast<JDIMENSION>(props.FileWidth);
     cinfo.image_height = static_cast<JDIMENSION>(props.FileHeight);
     cinfo.in_color_space = InputSpace(props);
-    cinfo.input_components = cinfo.in_color_space == JCS_GRAYSCALE ? 1
+    cinfo.input_components = cinfo.in_color_space == JCS_GRAYSCALE  ? 1
                              : cinfo.in_color_space == JCS_EXT_BGRA ? 4
                                                                     : 3;
     jpeg_set_defaults(&cinfo);

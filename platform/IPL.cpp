@@ -59,9 +59,8 @@ void iplAllocateImage(TIplImage* image, int doFill, int fillValue) {
 }
 
 TIplImage* iplCreateImageJaehne(int depth, int width, int height) {
-    TIplImage* image =
-        iplCreateImageHeader(1, 0, depth, "GRAY", "GRAY", 0, 0, 8, width, height, nullptr,
-                             nullptr, nullptr, nullptr);
+    TIplImage* image = iplCreateImageHeader(1, 0, depth, "GRAY", "GRAY", 0, 0, 8, width, height,
+                                            nullptr, nullptr, nullptr, nullptr);
     iplAllocateImage(image, 0, 0);
     return image;
 }

@@ -51,7 +51,8 @@ void iplDeallocate(TIplImage* image, int flags);
 
 // Sample (column, row) of a float map.
 inline float& MapSample(const TIplImage& map, int column, int row) {
-    return reinterpret_cast<float*>(map.ImageData + map.WidthStep * static_cast<std::size_t>(row))[column];
+    return reinterpret_cast<float*>(map.ImageData +
+                                    map.WidthStep * static_cast<std::size_t>(row))[column];
 }
 
 }  // namespace bowmend

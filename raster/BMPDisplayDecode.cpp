@@ -131,15 +131,20 @@ private:
     }
     bool Escape(std::uint8_t code) {
         switch (code) {
-            case 0: FX = 0; ++FY; return true;
-            case 1: return false;
+            case 0:
+                FX = 0;
+                ++FY;
+                return true;
+            case 1:
+                return false;
             case 2:
                 if (FPos + 1 >= FData.size()) return false;
                 FX = std::min(FX + FData[FPos], FTarget.Width());
                 FY += FData[FPos + 1];
                 FPos += 2;
                 return true;
-            default: return Absolute(code);
+            default:
+                return Absolute(code);
         }
     }
     bool Absolute(int count) {

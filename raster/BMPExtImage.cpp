@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "AtomicFile.h"
 #include "BMPFormat.h"
 #include "BMPReader.h"
 #include "BMPRepairs.h"
-#include "AtomicFile.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
 #include "GraphicClasses.h"
@@ -69,9 +69,9 @@ void WriteHeaders(const TExtBitmap& image, std::uint32_t colours,
     const std::uint64_t pixelBytes = image.Stride() * std::uint64_t(image.Height());
     const std::uint32_t offBits = HeadersSize + 4 * colours;
     std::uint8_t headers[HeadersSize];
-    StoreFileHeader({BitmapSignature, static_cast<std::uint32_t>(offBits + pixelBytes), 0, 0,
-                     offBits},
-                    headers);
+    StoreFileHeader(
+        {BitmapSignature, static_cast<std::uint32_t>(offBits + pixelBytes), 0, 0, offBits},
+        headers);
     TBitmapInfoHeader info;
     info.biSize = InfoHeaderSize;
     info.biWidth = image.Width();
@@ -104,10 +104,9 @@ void TExtBitmap::LoadFromFile(const std::string& fileName) {
 void TExtBitmap::SaveToSink(const std::function<void(const void*, std::size_t)>& sink) const {
     if (Empty()) return;
     // An 8-bit image without a table is grey; say so, or readers would guess otherwise.
-    const TPalette& palette =
-        PixelFormat() != TPixelFormat::pf8bit ? TPalette{}
-        : Palette().empty()                   ? GreyRamp()
-                                              : Palette();
+    const TPalette& palette = PixelFormat() != TPixelFormat::pf8bit ? TPalette{}
+                              : Palette().empty()                   ? GreyRamp()
+                                                                    : Palette();
     WriteHeaders(*this, static_cast<std::uint32_t>(palette.size()), sink);
     for (const TPaletteEntry& e : palette) {
         const std::uint8_t entry[4] = {e.Blue, e.Green, e.Red, 0};

@@ -71,9 +71,8 @@ void CheckLimits(const TBmpLayout& layout) {
                               " pixels (at most 100000 a side)");
     const std::uint64_t fileBytes = FileStride(layout.Info) * std::uint64_t(h);
     const auto shown = IsWorkingFormat(layout.Info) ? TPixelFormat::pf8bit : TPixelFormat::pf32bit;
-    const std::uint64_t memoryBytes = IsWorkingFormat(layout.Info)
-                                          ? fileBytes
-                                          : RowStride(w, shown) * std::uint64_t(h);
+    const std::uint64_t memoryBytes =
+        IsWorkingFormat(layout.Info) ? fileBytes : RowStride(w, shown) * std::uint64_t(h);
     if (fileBytes > MaxPixelBytes || memoryBytes > MaxPixelBytes)
         throw EInvalidGraphic("Bitmap image is too large: " + size + " pixels at " +
                               std::to_string(layout.Info.biBitCount) +
@@ -106,8 +105,7 @@ std::uint64_t PixelDataSize(const TBmpLayout& layout) {
 // 8 and 24 bits go straight into the rows; a short file leaves the rest zero.
 void ReadWorkingRows(TStream& stream, const TBmpLayout& layout, std::uint64_t available,
                      TExtBitmap& image) {
-    const auto format =
-        layout.Info.biBitCount == 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
+    const auto format = layout.Info.biBitCount == 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
     image.Allocate(layout.Width, layout.Height, format);
     const std::size_t stride = image.Stride();
     for (int i = 0; i < layout.Height && available > 0; ++i) {

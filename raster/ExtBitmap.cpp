@@ -71,9 +71,12 @@ bool IsGreyRamp(const TPalette& palette) { return palette == GreyRamp(); }
 
 int BitsPerPixel(TPixelFormat format) {
     switch (format) {
-        case TPixelFormat::pf8bit: return 8;
-        case TPixelFormat::pf24bit: return 24;
-        case TPixelFormat::pf32bit: return 32;
+        case TPixelFormat::pf8bit:
+            return 8;
+        case TPixelFormat::pf24bit:
+            return 24;
+        case TPixelFormat::pf32bit:
+            return 32;
     }
     return 0;
 }
@@ -121,7 +124,8 @@ void TExtBitmap::Resize(int width, int height) {
     const int keptCols = FPixels ? std::min(width, FWidth) : 0;
     const TPixelBytes brush = EncodeColour(FBrushColor, FPixelFormat, FPalette);
     // New memory is zero already: a black brush leaves its pages untouched until used.
-    const bool zeroBrush = std::all_of(brush.begin(), brush.begin() + bpp, [](auto b) { return b == 0; });
+    const bool zeroBrush =
+        std::all_of(brush.begin(), brush.begin() + bpp, [](auto b) { return b == 0; });
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = pixels + stride * static_cast<std::size_t>(y);
         const int kept = y < keptRows ? keptCols : 0;
@@ -203,9 +207,8 @@ void TExtBitmap::Draw(int x, int y, const TExtBitmap& source) {
     const int x0 = std::max(x, 0), x1 = std::min<long long>(FWidth, 0LL + x + source.FWidth);
     const int y0 = std::max(y, 0), y1 = std::min<long long>(FHeight, 0LL + y + source.FHeight);
     if (x0 >= x1 || y0 >= y1 || source.Empty()) return;
-    const bool samePixels =
-        source.FPixelFormat == FPixelFormat &&
-        (FPixelFormat != TPixelFormat::pf8bit || source.FPalette == FPalette);
+    const bool samePixels = source.FPixelFormat == FPixelFormat &&
+                            (FPixelFormat != TPixelFormat::pf8bit || source.FPalette == FPalette);
     const int bpp = BitsPerPixel(FPixelFormat) / 8;
     TNearestIndex nearest(FPalette);
     for (int row = y0; row < y1; ++row) {
@@ -213,8 +216,8 @@ void TExtBitmap::Draw(int x, int y, const TExtBitmap& source) {
         std::uint8_t* to = ScanLine(row);
         if (samePixels) {
             std::memmove(to + static_cast<std::size_t>(x0) * bpp,
-                        from + static_cast<std::size_t>(x0 - x) * bpp,
-                        static_cast<std::size_t>(x1 - x0) * bpp);
+                         from + static_cast<std::size_t>(x0 - x) * bpp,
+                         static_cast<std::size_t>(x1 - x0) * bpp);
             continue;
         }
         for (int col = x0; col < x1; ++col)

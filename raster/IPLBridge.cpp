@@ -15,8 +15,10 @@ namespace {
 
 int ChannelsOf(TPixelFormat format) {
     switch (format) {
-        case TPixelFormat::pf8bit: return 1;
-        case TPixelFormat::pf24bit: return 3;
+        case TPixelFormat::pf8bit:
+            return 1;
+        case TPixelFormat::pf24bit:
+            return 3;
         default:
             throw EInvalidGraphicOperation(
                 "Error: MakeBlankIPL called without 8 or 24-bit pixels.");
@@ -59,8 +61,8 @@ TIplImage* TExtBitmap::CopyToIPL(std::int32_t width, std::int32_t height, std::i
     const std::int64_t shift = std::abs(std::int64_t{dx});
     // Clipped to the library row, which the caller is meant to make wide enough.
     const std::int64_t into = dx > 0 ? shift * b : 0;
-    const std::int64_t span = std::min<std::int64_t>((Width() - shift) * b,
-                                                     std::int64_t(image->WidthStep) - into);
+    const std::int64_t span =
+        std::min<std::int64_t>((Width() - shift) * b, std::int64_t(image->WidthStep) - into);
     if (span <= 0) return image;
     const std::size_t from = dx < 0 ? static_cast<std::size_t>(shift * b) : 0;
     for (int r = 0; r < Height(); ++r) {
@@ -77,7 +79,8 @@ TIplImage* TExtBitmap::MakeIPL() { return CopyToIPL(Width(), Height(), 0, 0); }
 void TExtBitmap::AssignFromIPL(const TIplImage* image) {
     if (image == nullptr) return;
     if (image->Depth != IplDepth8U || (image->Channels != 1 && image->Channels != 3))
-        throw EInvalidGraphicOperation("Error: AssignFromIPL needs an 8-bit image of 1 or 3 channels.");
+        throw EInvalidGraphicOperation(
+            "Error: AssignFromIPL needs an 8-bit image of 1 or 3 channels.");
     SetHeight(0);
     SetPixelFormat(image->Channels == 1 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
     Allocate(image->Width, image->Height, PixelFormat());
@@ -88,8 +91,7 @@ void TExtBitmap::AssignFromIPL(const TIplImage* image) {
 }
 
 void TExtBitmap::SetGreyPalette() {
-    if (PixelFormat() != TPixelFormat::pf8bit || Palette().empty() || IsGreyRamp(Palette()))
-        return;
+    if (PixelFormat() != TPixelFormat::pf8bit || Palette().empty() || IsGreyRamp(Palette())) return;
     SetPalette(GreyRamp());
 }
 

@@ -34,14 +34,17 @@ private:
 
 int ChannelsOf(TPixelFormat format) {
     switch (format) {
-        case TPixelFormat::pf8bit: return 1;
-        case TPixelFormat::pf24bit: return 3;
-        default: return 0;
+        case TPixelFormat::pf8bit:
+            return 1;
+        case TPixelFormat::pf24bit:
+            return 3;
+        default:
+            return 0;
     }
 }
 
 TPixelFormat FormatFor(int channels) {
-    return channels == 1 ? TPixelFormat::pf8bit
+    return channels == 1   ? TPixelFormat::pf8bit
            : channels == 3 ? TPixelFormat::pf24bit
                            : TPixelFormat::pf32bit;
 }
@@ -52,19 +55,27 @@ TJpegColour MemoryColourFor(int channels) {
 
 int Reduce(int size, std::uint8_t scale) {
     switch (scale) {
-        case 1: return (size + 1) / 2;
-        case 2: return (size + 3) / 4;
-        case 3: return (size + 7) / 8;
-        default: return size;
+        case 1:
+            return (size + 1) / 2;
+        case 2:
+            return (size + 3) / 4;
+        case 3:
+            return (size + 7) / 8;
+        default:
+            return size;
     }
 }
 
 std::int32_t ReadMode(std::uint8_t scale) {
     switch (scale) {
-        case 1: return JpegReadHalf;
-        case 2: return JpegReadQuarter;
-        case 3: return JpegReadEighth;
-        default: return JpegReadImage;
+        case 1:
+            return JpegReadHalf;
+        case 2:
+            return JpegReadQuarter;
+        case 3:
+            return JpegReadEighth;
+        default:
+            return JpegReadImage;
     }
 }
 
@@ -152,8 +163,8 @@ bool ReadJpegIntoBitmap(TExtBitmap* bitmap, const std::string& fileName, bool ad
     return true;
 }
 
-bool WriteBitmapAsJpeg(const TExtBitmap& bitmap, const std::string& fileName,
-                       std::int32_t quality, const std::string& comment, bool greyOutput) {
+bool WriteBitmapAsJpeg(const TExtBitmap& bitmap, const std::string& fileName, std::int32_t quality,
+                       const std::string& comment, bool greyOutput) {
     if (bitmap.Empty()) return false;
     TJpegRecord record;
     if (!record.Initialised()) throw EWriteError(WriteErrorMessage);

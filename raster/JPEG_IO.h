@@ -23,8 +23,8 @@ bool ReadJpegIntoBitmap(TExtBitmap* bitmap, const std::string& fileName, bool ad
 // three YCbCr channels, or one grey channel when greyOutput and the bitmap is 8-bit.
 // False, writing nothing, for an empty bitmap; every other failure raises EWriteError
 // "Error writing JPEG to file" and leaves any previous file as it was.
-bool WriteBitmapAsJpeg(const TExtBitmap& bitmap, const std::string& fileName,
-                       std::int32_t quality, const std::string& comment, bool greyOutput);
+bool WriteBitmapAsJpeg(const TExtBitmap& bitmap, const std::string& fileName, std::int32_t quality,
+                       const std::string& comment, bool greyOutput);
 
 // Whether a codec layer of this version writes comments.
 bool WritesComments(const TJpegLibVersion& version);

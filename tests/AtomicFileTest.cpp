@@ -13,8 +13,8 @@ namespace bowmend::test {
 namespace {
 
 std::size_t FilesIn(const std::string& dir) {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
+                                                  std::filesystem::directory_iterator()));
 }
 
 TEST(AtomicFile, CommitReplacesAndKeepsPermissions) {

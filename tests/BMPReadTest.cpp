@@ -65,9 +65,9 @@ TEST(BmpPaletteRepair, ShortTableStillReadFromOffset1078) {
     for (int fileRow = 0; fileRow < 40; ++fileRow) {
         const int y = 39 - fileRow;
         const std::size_t at = static_cast<std::size_t>(fileRow) * 8;
-        const auto expected = at < kept.size()
-                                  ? std::vector<std::uint8_t>(kept.begin() + at, kept.begin() + at + 8)
-                                  : std::vector<std::uint8_t>(8, 0);
+        const auto expected =
+            at < kept.size() ? std::vector<std::uint8_t>(kept.begin() + at, kept.begin() + at + 8)
+                             : std::vector<std::uint8_t>(8, 0);
         EXPECT_EQ(ImageRow(image, y), expected) << "file row " << fileRow;
     }
 }
@@ -164,8 +164,9 @@ TEST(BmpStandardReading, ShortAndOddStreams) {
         {"two bytes", {'B', 'M'}, true},  // the retry copy is empty
         {"three bytes", {'B', 'M', 0}, false},
         {"thirteen bytes", std::vector<std::uint8_t>(13, 0), false},
-        {"jpeg named bmp", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1,
-                            0, 1, 0, 0, 0xFF, 0xD9},
+        {"jpeg named bmp",
+         {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',  0,
+          1,    1,    0,    0,    1, 0,  1,   0,   0,   0xFF, 0xD9},
          false},
     };
     for (const Case& c : cases) {
@@ -189,7 +190,8 @@ TEST(BmpStandardReading, OffBitsIgnoredAndShortPixelDataAllowed) {
     TExtBitmap image;
     LoadBytes(image, bytes);
     ASSERT_EQ(image.PixelFormat(), TPixelFormat::pf24bit);
-    EXPECT_EQ(ImageRow(image, 2), std::vector<std::uint8_t>(s.Pixels.begin(), s.Pixels.begin() + 6));
+    EXPECT_EQ(ImageRow(image, 2),
+              std::vector<std::uint8_t>(s.Pixels.begin(), s.Pixels.begin() + 6));
     EXPECT_EQ(ImageRow(image, 0), std::vector<std::uint8_t>(6, 0));
 }
 
@@ -304,12 +306,17 @@ std::vector<TVariantCase> VariantCases() {
     s.Bits = 1;
     s.Table = TestPalette(2);
     s.Pixels = {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0};
-    cases.push_back({"1 bit", s, TPixelFormat::pf32bit,
-                     {{{0, 0}, Entry(0)}, {{1, 0}, Entry(1)}, {{0, 1}, Entry(1)}, {{1, 1}, Entry(0)}}});
+    cases.push_back(
+        {"1 bit",
+         s,
+         TPixelFormat::pf32bit,
+         {{{0, 0}, Entry(0)}, {{1, 0}, Entry(1)}, {{0, 1}, Entry(1)}, {{1, 1}, Entry(0)}}});
     s.Bits = 4;
     s.Table = TestPalette(16);
     s.Pixels = {0x12, 0x30, 0, 0, 0x45, 0x60, 0, 0};
-    cases.push_back({"4 bits", s, TPixelFormat::pf32bit,
+    cases.push_back({"4 bits",
+                     s,
+                     TPixelFormat::pf32bit,
                      {{{0, 1}, Entry(1)}, {{2, 1}, Entry(3)}, {{1, 0}, Entry(5)}}});
     s.Bits = 8;
     s.Table = TestPalette(256);
@@ -318,20 +325,29 @@ std::vector<TVariantCase> VariantCases() {
     s.Table.clear();
     s.Bits = 16;  // 5-5-5 without masks
     s.Pixels = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0};
-    cases.push_back({"16 bits", s, TPixelFormat::pf32bit,
-                     {{{0, 1}, RGBColor(255, 0, 0)}, {{1, 1}, RGBColor(0, 255, 0)},
-                      {{2, 1}, RGBColor(0, 0, 255)}, {{0, 0}, clWhite}}});
+    cases.push_back({"16 bits",
+                     s,
+                     TPixelFormat::pf32bit,
+                     {{{0, 1}, RGBColor(255, 0, 0)},
+                      {{1, 1}, RGBColor(0, 255, 0)},
+                      {{2, 1}, RGBColor(0, 0, 255)},
+                      {{0, 0}, clWhite}}});
     s.Compression = BI_BITFIELDS;  // 5-6-5
     s.Masks = {0xF800, 0x07E0, 0x001F};
     s.Pixels = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    cases.push_back({"16 bits 5-6-5", s, TPixelFormat::pf32bit,
-                     {{{0, 1}, RGBColor(255, 0, 0)}, {{1, 1}, RGBColor(0, 255, 0)},
+    cases.push_back({"16 bits 5-6-5",
+                     s,
+                     TPixelFormat::pf32bit,
+                     {{{0, 1}, RGBColor(255, 0, 0)},
+                      {{1, 1}, RGBColor(0, 255, 0)},
                       {{2, 1}, RGBColor(0, 0, 255)}}});
     s.Bits = 32;
     s.Compression = BI_RGB;
     s.Masks.clear();
     s.Pixels = Pattern(24);
-    cases.push_back({"32 bits", s, TPixelFormat::pf32bit,
+    cases.push_back({"32 bits",
+                     s,
+                     TPixelFormat::pf32bit,
                      {{{0, 1}, RGBColor(s.Pixels[2], s.Pixels[1], s.Pixels[0])},
                       {{2, 0}, RGBColor(s.Pixels[22], s.Pixels[21], s.Pixels[20])}}});
     s.Bits = 8;
@@ -340,17 +356,27 @@ std::vector<TVariantCase> VariantCases() {
     // Bottom row: absolute 9, 10, 11 (padded); end of line; delta 1 right; 1 x 8; end.
     s.Pixels = {0, 3, 9, 10, 11, 0, 0, 0, 0, 2, 1, 0, 1, 8, 0, 1};
     s.SizeImage = 16;  // with 0 only stride x height bytes would be read
-    cases.push_back({"run-length 8", s, TPixelFormat::pf32bit,
-                     {{{0, 1}, Entry(9)}, {{1, 1}, Entry(10)}, {{2, 1}, Entry(11)},
-                      {{1, 0}, Entry(8)}, {{0, 0}, clBlack}}});
+    cases.push_back({"run-length 8",
+                     s,
+                     TPixelFormat::pf32bit,
+                     {{{0, 1}, Entry(9)},
+                      {{1, 1}, Entry(10)},
+                      {{2, 1}, Entry(11)},
+                      {{1, 0}, Entry(8)},
+                      {{0, 0}, clBlack}}});
     s.Bits = 4;
     s.Compression = BI_RLE4;
     s.Table = TestPalette(16);
     s.Pixels = {3, 0x12, 0, 0, 0, 3, 0x45, 0x60, 0, 1};
     s.SizeImage = 10;
-    cases.push_back({"run-length 4", s, TPixelFormat::pf32bit,
-                     {{{0, 1}, Entry(1)}, {{1, 1}, Entry(2)}, {{2, 1}, Entry(1)},
-                      {{0, 0}, Entry(4)}, {{2, 0}, Entry(6)}}});
+    cases.push_back({"run-length 4",
+                     s,
+                     TPixelFormat::pf32bit,
+                     {{{0, 1}, Entry(1)},
+                      {{1, 1}, Entry(2)},
+                      {{2, 1}, Entry(1)},
+                      {{0, 0}, Entry(4)},
+                      {{2, 0}, Entry(6)}}});
     s.SizeImage = 0;
     TBmpRecipe core;
     core.HeaderSize = 12;
@@ -359,19 +385,22 @@ std::vector<TVariantCase> VariantCases() {
     core.Bits = 8;
     core.Table = TestPalette(256);
     core.Pixels = {200, 3, 0, 0};
-    cases.push_back({"core 8 bits", core, TPixelFormat::pf8bit,
-                     {{{0, 0}, Entry(200)}, {{1, 0}, Entry(3)}}});
+    cases.push_back(
+        {"core 8 bits", core, TPixelFormat::pf8bit, {{{0, 0}, Entry(200)}, {{1, 0}, Entry(3)}}});
     core.Bits = 24;
     core.Table.clear();
     core.Pixels = {1, 2, 3, 4, 5, 6, 0, 0};
-    cases.push_back({"core 24 bits", core, TPixelFormat::pf24bit,
+    cases.push_back({"core 24 bits",
+                     core,
+                     TPixelFormat::pf24bit,
                      {{{0, 0}, RGBColor(3, 2, 1)}, {{1, 0}, RGBColor(6, 5, 4)}}});
     TBmpRecipe v5;
     v5.HeaderSize = 124;
     v5.Width = 1;
     v5.Bits = 24;
     v5.Pixels = {10, 20, 30, 0};
-    cases.push_back({"version 5 header", v5, TPixelFormat::pf24bit, {{{0, 0}, RGBColor(30, 20, 10)}}});
+    cases.push_back(
+        {"version 5 header", v5, TPixelFormat::pf24bit, {{{0, 0}, RGBColor(30, 20, 10)}}});
     return cases;
 }
 

@@ -26,16 +26,17 @@ TEST(BmpWrite, RoundTripsKeepEveryPixel) {
     for (TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit})
         for (int width = 1; width <= 5; ++width)
             for (int height : {1, 3}) {
-                SCOPED_TRACE(testing::Message() << BitsPerPixel(format) << " bits " << width
-                                                << " x " << height);
+                SCOPED_TRACE(testing::Message()
+                             << BitsPerPixel(format) << " bits " << width << " x " << height);
                 TExtBitmap image;
                 image.SetPixelFormat(format);
                 image.SetSize(width, height);
                 FillPattern(image, width * 10 + height);
                 const std::string file = dir.File("round.bmp");
                 image.SaveToFile(file);
-                EXPECT_EQ(std::filesystem::file_size(file),
-                          54 + (format == TPixelFormat::pf8bit ? 1024 : 0) + image.Stride() * height);
+                EXPECT_EQ(
+                    std::filesystem::file_size(file),
+                    54 + (format == TPixelFormat::pf8bit ? 1024 : 0) + image.Stride() * height);
                 TExtBitmap back;
                 back.LoadFromFile(file);
                 EXPECT_TRUE(SamePixels(image, back));

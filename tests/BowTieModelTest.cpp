@@ -16,11 +16,11 @@ TEST(BowTieModel, KnownRowsAtTheEdgesAndTheCentre) {
         int width, s, row, column;
         float y;
     } cases[] = {
-        {5416, 40, 0, 0, 9.9449997f},      {5416, 40, 39, 0, 29.0550003f},
-        {5416, 40, 0, 5415, 9.9449997f},   {5416, 40, 39, 5415, 29.0550003f},
-        {5416, 40, 0, 1354, 2.4853318f},   {5416, 40, 39, 2707, 39.0f},
-        {5416, 40, 39, 2708, 39.0f},       {677, 5, 0, 0, 1.02f},
-        {677, 5, 4, 0, 2.98f},             {677, 5, 3, 338, 3.0f},  // odd width: exact centre
+        {5416, 40, 0, 0, 9.9449997f},    {5416, 40, 39, 0, 29.0550003f},
+        {5416, 40, 0, 5415, 9.9449997f}, {5416, 40, 39, 5415, 29.0550003f},
+        {5416, 40, 0, 1354, 2.4853318f}, {5416, 40, 39, 2707, 39.0f},
+        {5416, 40, 39, 2708, 39.0f},     {677, 5, 0, 0, 1.02f},
+        {677, 5, 4, 0, 2.98f},           {677, 5, 3, 338, 3.0f},  // odd width: exact centre
     };
     for (const Case& c : cases)
         EXPECT_EQ(BowTieRow(c.width, c.s, c.row, c.column), c.y)
@@ -54,7 +54,8 @@ TEST(RemapArray, NewTablesHoldTheSentinelAndIgnoreOutsideEntries) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(table.X(c, r)), 0xD01502F9u);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(table.Y(c, r)), 0xD01502F9u);
         }
-    for (auto [c, r] : {std::pair{-1, 0}, {7, 0}, {0, -1}, {0, 3}}) SetRemapEntry(table, c, r, 1, 1);
+    for (auto [c, r] : {std::pair{-1, 0}, {7, 0}, {0, -1}, {0, 3}})
+        SetRemapEntry(table, c, r, 1, 1);
     SetRemapEntry(table, 6, 2, 1.5f, 2.5f);
     EXPECT_EQ(table.X(6, 2), 1.5f);
     EXPECT_EQ(table.Y(6, 2), 2.5f);

@@ -24,7 +24,8 @@ struct TCommand {
 TCommand RunCli(const std::string& arguments) {
     TTempDir dir;
     const std::string log = dir.File("log");
-    const int raw = std::system((std::string(BOWMEND_CLI) + " " + arguments + " >" + log + " 2>&1").c_str());
+    const int raw =
+        std::system((std::string(BOWMEND_CLI) + " " + arguments + " >" + log + " 2>&1").c_str());
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
@@ -38,7 +39,8 @@ protected:
         Dir = new TTempDir;
         for (const char* name : {"swath.bmp", "swath.1km.jpg"}) {
             const std::string cmd = std::string(BOWMEND_SWATHGEN) +
-                                    " --resolution 1km --rows 200 --supersample 1 " + Dir->File(name);
+                                    " --resolution 1km --rows 200 --supersample 1 " +
+                                    Dir->File(name);
             ASSERT_EQ(std::system(cmd.c_str()), 0);
         }
     }
@@ -66,11 +68,12 @@ TEST_F(CliTest, EveryClassGivesTheExpectedSize) {
                  {"2km", true, 1166},   {"4km", true, 1354},  {"1km", false, 1354}};
     for (const Case& c : cases) {
         for (const char* input : {"swath.bmp", "swath.1km.jpg"}) {
-            SCOPED_TRACE(testing::Message() << input << ", " << c.resolution << ", geometry " << c.geometry);
+            SCOPED_TRACE(testing::Message()
+                         << input << ", " << c.resolution << ", geometry " << c.geometry);
             const std::string out = Dir->File(std::string("out-") + input);
-            const TCommand run = RunCli(std::string("-q --class ") + c.resolution +
-                                     (c.geometry ? " --geometry" : "") + " -o " + out + " " +
-                                     Dir->File(input));
+            const TCommand run =
+                RunCli(std::string("-q --class ") + c.resolution +
+                       (c.geometry ? " --geometry" : "") + " -o " + out + " " + Dir->File(input));
             ASSERT_EQ(run.Status, 0) << run.Output;
             const TExtBitmap result = Load(out);
             EXPECT_EQ(result.Width(), c.width);
@@ -87,7 +90,8 @@ TEST_F(CliTest, BmpResultKeepsTheCentreAndCopiesFor4km) {
     // Band rows at the swath centre are not moved; the bottom rows are repaired copies.
     // Bands start at -3, 7, ..., 187; the last ends on row 196.
     for (int y = 0; y < 197; ++y)
-        for (int x : {676, 677}) ASSERT_EQ(result.Pixel(x, y), source.Pixel(x, y)) << x << ", " << y;
+        for (int x : {676, 677})
+            ASSERT_EQ(result.Pixel(x, y), source.Pixel(x, y)) << x << ", " << y;
     for (int y = 197; y < 200; ++y) EXPECT_TRUE(SameRow(result, y, result, 196)) << y;
 
     ASSERT_EQ(RunCli("-q --class 4km " + input).Status, 0);
@@ -109,7 +113,8 @@ TEST_F(CliTest, MirroredInputGivesMirroredOutput) {
                          " " + Dir->File("mirror.bmp"))
                       .Status,
                   0);
-        const TExtBitmap a = Load(Dir->File("swath.bowfix.bmp")), b = Load(Dir->File("mirror.bowfix.bmp"));
+        const TExtBitmap a = Load(Dir->File("swath.bowfix.bmp")),
+                         b = Load(Dir->File("mirror.bowfix.bmp"));
         ASSERT_EQ(a.Width(), b.Width());
         const int w = a.Width();
         for (int y = 0; y < a.Height(); ++y)
@@ -123,7 +128,8 @@ TEST_F(CliTest, MirroredInputGivesMirroredOutput) {
 
 TEST_F(CliTest, PreviewCorrectsOnlyTheMiddleBands) {
     ASSERT_EQ(RunCli("-q --class 2km --phase 0 --preview " + Dir->File("swath.bmp")).Status, 0);
-    const TExtBitmap source = Load(Dir->File("swath.bmp")), result = Load(Dir->File("swath.bowfix.bmp"));
+    const TExtBitmap source = Load(Dir->File("swath.bmp")),
+                     result = Load(Dir->File("swath.bowfix.bmp"));
     // 200 rows at s = 5: 41 bands, the middle one is 20; bands 16 to 24 are corrected.
     auto white = [&](int y) {
         const std::uint8_t* p = result.ScanLine(y);
@@ -139,7 +145,10 @@ TEST_F(CliTest, PreviewCorrectsOnlyTheMiddleBands) {
 
 TEST_F(CliTest, ClassIsGuessedFromTheNamePerFile) {
     // The JPEG's ".1km.j" tag selects 1km; the BMP keeps the starting 250m.
-    ASSERT_EQ(RunCli("-q --geometry -j 2 " + Dir->File("swath.1km.jpg") + " " + Dir->File("swath.bmp")).Status, 0);
+    ASSERT_EQ(
+        RunCli("-q --geometry -j 2 " + Dir->File("swath.1km.jpg") + " " + Dir->File("swath.bmp"))
+            .Status,
+        0);
     EXPECT_EQ(Load(Dir->File("swath.1km.bowfix.jpg")).Width(), 2332);
     EXPECT_EQ(Load(Dir->File("swath.bowfix.bmp")).Width(), 9320);
 }
@@ -168,7 +177,8 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
     EXPECT_EQ(RunCli("-q " + Dir->File("broken.jpg")).Status, 1);
     EXPECT_FALSE(std::filesystem::exists(Dir->File("broken.bowfix.jpg")));
     const TCommand saved = RunCli("--class 1km " + Dir->File("swath.bmp"));
-    EXPECT_NE(saved.Output.find("File saved to: " + Dir->File("swath.bowfix.bmp")), std::string::npos);
+    EXPECT_NE(saved.Output.find("File saved to: " + Dir->File("swath.bowfix.bmp")),
+              std::string::npos);
     EXPECT_EQ(RunCli("--version").Status, 0);
 }
 

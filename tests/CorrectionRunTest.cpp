@@ -16,17 +16,15 @@ TEST(BandWalk, CountsAndAdmission) {
         int height, s, phase;
         std::vector<int> treated;  // band starts v
     } cases[] = {
-        {120, 40, 3, {-3, 37, 77}},
-        {120, 40, 25, {15, 55}},
-        {117, 40, 3, {-3, 37}},
-        {20, 5, 2, {-2, 3, 8, 13}},
-        {20, 5, 3, {2, 7, 12}},
+        {120, 40, 3, {-3, 37, 77}}, {120, 40, 25, {15, 55}}, {117, 40, 3, {-3, 37}},
+        {20, 5, 2, {-2, 3, 8, 13}}, {20, 5, 3, {2, 7, 12}},
     };
     for (const Case& c : cases) {
         std::vector<int> treated;
         const int count = BandCount(c.height, c.s);
         for (int k = 0; k <= count; ++k)
-            if (BandAdmitted(k * c.s - c.phase, c.s, c.height)) treated.push_back(k * c.s - c.phase);
+            if (BandAdmitted(k * c.s - c.phase, c.s, c.height))
+                treated.push_back(k * c.s - c.phase);
         EXPECT_EQ(treated, c.treated) << c.height << " rows, s " << c.s << ", phase " << c.phase;
     }
     EXPECT_EQ(BandCount(120, 40), 4);
@@ -82,7 +80,7 @@ TEST(RemoveBowTie, RowsNoBandCovers) {
     struct Case {
         int height, phase;
         std::vector<std::pair<int, int>> black;  // row ranges, both ends included
-    } cases[] = {{120, 3, {}},  // rows 117-119 are filled from row 116
+    } cases[] = {{120, 3, {}},                   // rows 117-119 are filled from row 116
                  {120, 25, {{0, 14}, {95, 119}}},
                  {117, 3, {{77, 116}}}};
     for (const Case& c : cases) {

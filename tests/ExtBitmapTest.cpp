@@ -35,8 +35,10 @@ TEST(ExtBitmap, RowsArePaddedAndRangeChecked) {
         TPixelFormat format;
         int width;
         std::size_t stride;
-    } cases[] = {{TPixelFormat::pf8bit, 1, 4},  {TPixelFormat::pf8bit, 5, 8},
-                 {TPixelFormat::pf24bit, 1, 4}, {TPixelFormat::pf24bit, 5, 16},
+    } cases[] = {{TPixelFormat::pf8bit, 1, 4},
+                 {TPixelFormat::pf8bit, 5, 8},
+                 {TPixelFormat::pf24bit, 1, 4},
+                 {TPixelFormat::pf24bit, 5, 16},
                  {TPixelFormat::pf32bit, 3, 12}};
     for (const Case& c : cases) {
         TExtBitmap image;

@@ -11,10 +11,14 @@ TEST(FileRules, AcceptedFilesAndHowTheyAreRead) {
     struct Case {
         const char* path;
         bool accepted, bmp;
-    } cases[] = {{"scene.Bmp", true, true},          {"scene.jpeg", true, false},
-                 {"SCENE.JPG", true, false},         {"scene.jpe", false, false},
-                 {"scene.tif", false, false},        {"scene.bmp.txt", false, false},
-                 {"scene", false, false},            {"dir.bmp/scene", false, false},
+    } cases[] = {{"scene.Bmp", true, true},
+                 {"scene.jpeg", true, false},
+                 {"SCENE.JPG", true, false},
+                 {"scene.jpe", false, false},
+                 {"scene.tif", false, false},
+                 {"scene.bmp.txt", false, false},
+                 {"scene", false, false},
+                 {"dir.bmp/scene", false, false},
                  {"/data/x.y/scene.BMP", true, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(IsAcceptedImageFile(c.path), c.accepted) << c.path;
@@ -29,10 +33,10 @@ TEST(FileRules, ResolutionGuess) {
         const char* path;
         int width, current, expected;
     } cases[] = {
-        {"/d/terra.2km.jpg", 1000, 0, 3},       {"/d/TERRA.1KM.JPG", 1000, 0, 2},
-        {"/d/terra.250m.bmp", 1000, 2, 2},      {"/d/x.250m.j.4km.jpg", 1000, 2, 4},
-        {"/d/a.4km.jpg.250m.jpg", 1000, 2, 4},  {"/d/t.1km.jpg/scene.jpg", 1000, 3, 3},
-        {"/d/t.1km.jpg", 5416, 3, 0},           {"/d/t.4km.jpg", 8192, 3, 0},
+        {"/d/terra.2km.jpg", 1000, 0, 3},      {"/d/TERRA.1KM.JPG", 1000, 0, 2},
+        {"/d/terra.250m.bmp", 1000, 2, 2},     {"/d/x.250m.j.4km.jpg", 1000, 2, 4},
+        {"/d/a.4km.jpg.250m.jpg", 1000, 2, 4}, {"/d/t.1km.jpg/scene.jpg", 1000, 3, 3},
+        {"/d/t.1km.jpg", 5416, 3, 0},          {"/d/t.4km.jpg", 8192, 3, 0},
         {"/d/scene.jpg", 1234, 1, 1},
     };
     for (const Case& c : cases)

@@ -86,10 +86,10 @@ TEST(Ijl, StatusRules) {
     EXPECT_EQ(props.FileHeight, H);
     EXPECT_EQ(props.FileChannels, 3);
     EXPECT_EQ(props.FileColour, TJpegColour::YCbCr);
-    EXPECT_LT(ijlRead(&props, 1), 0);                // no such mode
-    EXPECT_LT(ijlRead(&props, JpegWriteImage), 0);   // a write mode
-    EXPECT_LT(ijlRead(&props, JpegReadHalf), 0);     // memory image is full size
-    props.MemChannels = 1;                           // disagrees with RGB
+    EXPECT_LT(ijlRead(&props, 1), 0);               // no such mode
+    EXPECT_LT(ijlRead(&props, JpegWriteImage), 0);  // a write mode
+    EXPECT_LT(ijlRead(&props, JpegReadHalf), 0);    // memory image is full size
+    props.MemChannels = 1;                          // disagrees with RGB
     EXPECT_LT(ijlRead(&props, JpegReadImage), 0);
     props.MemChannels = 3;
     const std::string missing = dir.File("missing.jpg");

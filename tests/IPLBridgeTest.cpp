@@ -22,7 +22,8 @@ void NumberedGrey(TExtBitmap& image, int w, int h) {
     image.SetPixelFormat(TPixelFormat::pf8bit);
     image.SetSize(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.ScanLine(y)[x] = static_cast<std::uint8_t>(10 * y + x + 1);
+        for (int x = 0; x < w; ++x)
+            image.ScanLine(y)[x] = static_cast<std::uint8_t>(10 * y + x + 1);
 }
 
 std::uint8_t At(const TIplImage& image, int x, int y) {
@@ -35,7 +36,8 @@ TEST(IplBridge, HeadersDescribeTheBitmap) {
         int channels;
         const char* model;
         const char* sequence;
-    } cases[] = {{TPixelFormat::pf8bit, 1, "GRAY", "GRAY"}, {TPixelFormat::pf24bit, 3, "RGB", "BGR"}};
+    } cases[] = {{TPixelFormat::pf8bit, 1, "GRAY", "GRAY"},
+                 {TPixelFormat::pf24bit, 3, "RGB", "BGR"}};
     for (const Case& c : cases) {
         TExtBitmap bitmap;
         bitmap.SetPixelFormat(c.format);
@@ -77,7 +79,7 @@ TEST(IplBridge, CopyToIplShiftsRowsAndColumns) {
     NumberedGrey(bitmap, 3, 3);
     struct Case {
         int dx, dy;
-        int x, y;           // a library pixel
+        int x, y;            // a library pixel
         std::uint8_t value;  // what it holds
     } cases[] = {{0, 0, 2, 2, 23}, {-1, 0, 0, 0, 2},  {1, 0, 1, 0, 1},
                  {0, 1, 0, 1, 1},  {0, -1, 0, 0, 11}, {-1, -2, 1, 0, 23}};

@@ -50,14 +50,22 @@ std::uint8_t Model(const TIplImage& src, float x, float y, int k, std::uint8_t b
 float RowPosition(std::mt19937& random, int height) {
     std::uniform_real_distribution<float> any(-0.5f, static_cast<float>(height) - 0.5f);
     switch (random() % 9) {
-        case 0: return static_cast<float>(random() % height);
-        case 1: return static_cast<float>(height - 1);
-        case 2: return static_cast<float>(random() % height) + 0.5f;
-        case 3: return -1.0e10f;
-        case 4: return std::nextafter(static_cast<float>(height - 1), 1e9f);
-        case 5: return std::numeric_limits<float>::quiet_NaN();
-        case 6: return std::ldexp(1.0f, -static_cast<int>(random() % 40));
-        default: return any(random);
+        case 0:
+            return static_cast<float>(random() % height);
+        case 1:
+            return static_cast<float>(height - 1);
+        case 2:
+            return static_cast<float>(random() % height) + 0.5f;
+        case 3:
+            return -1.0e10f;
+        case 4:
+            return std::nextafter(static_cast<float>(height - 1), 1e9f);
+        case 5:
+            return std::numeric_limits<float>::quiet_NaN();
+        case 6:
+            return std::ldexp(1.0f, -static_cast<int>(random() % 40));
+        default:
+            return any(random);
     }
 }
 

@@ -15,7 +15,8 @@ testing::AssertionResult MatchesDecoded(const TExtBitmap& bitmap, const TDecoded
                << decoded.Channels;
     for (int y = 0; y < bitmap.Height(); ++y) {
         const std::uint8_t* row = bitmap.ScanLine(y);
-        const std::uint8_t* want = decoded.Pixels.data() + std::size_t(y) * decoded.Width * channels;
+        const std::uint8_t* want =
+            decoded.Pixels.data() + std::size_t(y) * decoded.Width * channels;
         for (int x = 0; x < bitmap.Width(); ++x)
             for (int c = 0; c < channels; ++c) {
                 // The bitmap holds blue first, the decoding red first.
@@ -23,8 +24,8 @@ testing::AssertionResult MatchesDecoded(const TExtBitmap& bitmap, const TDecoded
                 const int expected = want[x * channels + c];
                 if (std::abs(got - expected) > tolerance)
                     return testing::AssertionFailure()
-                           << "pixel (" << x << ", " << y << ") channel " << "RGB"[c] << ": "
-                           << got << " instead of " << expected;
+                           << "pixel (" << x << ", " << y << ") channel "
+                           << "RGB"[c] << ": " << got << " instead of " << expected;
             }
     }
     return testing::AssertionSuccess();

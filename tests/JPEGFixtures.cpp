@@ -1,11 +1,11 @@
 #include "JPEGFixtures.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-
-#include <jpeglib.h>
 
 namespace bowmend::test {
 
@@ -32,15 +32,19 @@ jpeg_error_mgr* Install(TTrap& trap) {
 
 J_COLOR_SPACE InputSpace(int channels) {
     switch (channels) {
-        case 1: return JCS_GRAYSCALE;
-        case 3: return JCS_RGB;
-        case 4: return JCS_CMYK;
-        default: return JCS_UNKNOWN;
+        case 1:
+            return JCS_GRAYSCALE;
+        case 3:
+            return JCS_RGB;
+        case 4:
+            return JCS_CMYK;
+        default:
+            return JCS_UNKNOWN;
     }
 }
 
-bool RunEncode(jpeg_compress_struct& cinfo, TTrap& trap, const TJpegFixture& f,
-               unsigned char** out, unsigned long* size) {
+bool RunEncode(jpeg_compress_struct& cinfo, TTrap& trap, const TJpegFixture& f, unsigned char** out,
+               unsigned long* size) {
     if (setjmp(trap.Jump)) return false;
     cinfo.err = Install(trap);
     jpeg_create_compress(&cinfo);
@@ -76,7 +80,8 @@ void RecordHeader(const jpeg_decompress_struct& cinfo, TDecodedJpeg& d) {
         d.VSampling[c] = cinfo.comp_info[c].v_samp_factor;
     }
     if (cinfo.quant_tbl_ptrs[0] != nullptr)
-        d.LumaQuant.assign(cinfo.quant_tbl_ptrs[0]->quantval, cinfo.quant_tbl_ptrs[0]->quantval + 64);
+        d.LumaQuant.assign(cinfo.quant_tbl_ptrs[0]->quantval,
+                           cinfo.quant_tbl_ptrs[0]->quantval + 64);
     for (auto* m = cinfo.marker_list; m != nullptr; m = m->next)
         if (m->marker == JPEG_COM)
             d.Comments.emplace_back(reinterpret_cast<const char*>(m->data), m->data_length);
@@ -151,7 +156,8 @@ std::vector<std::uint8_t> CornerGradient(int width, int height, int channels) {
             const std::uint8_t g = Blend(0, 255, 0, 255, x, y, width, height);
             const std::uint8_t b = Blend(0, 0, 255, 255, x, y, width, height);
             if (channels == 1) {
-                pixels.push_back(static_cast<std::uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000));
+                pixels.push_back(
+                    static_cast<std::uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000));
             } else {
                 pixels.insert(pixels.end(), {r, g, b});
             }
@@ -185,7 +191,8 @@ std::vector<std::uint8_t> WithoutSegments(const std::vector<std::uint8_t>& bytes
     std::size_t rest = 2;
     WalkSegments(bytes, [&](std::size_t offset, std::uint8_t c, std::size_t length) {
         if (c == 0xDA) return false;
-        if (c != code) kept.insert(kept.end(), bytes.begin() + offset, bytes.begin() + offset + length);
+        if (c != code)
+            kept.insert(kept.end(), bytes.begin() + offset, bytes.begin() + offset + length);
         rest = offset + length;
         return true;
     });

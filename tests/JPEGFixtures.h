@@ -15,8 +15,8 @@ struct TJpegFixture {
     int Channels = 3;  // 1 grey, 3 RGB, 4 CMYK (values as written), 2 of no colour space
     std::vector<std::uint8_t> Pixels;  // top-down, tightly packed
     int Quality = 95;
-    bool Ycck = false;         // four channels stored as YCCK rather than CMYK
-    bool AdobeMarker = true;   // four channels only: written with the marker
+    bool Ycck = false;        // four channels stored as YCCK rather than CMYK
+    bool AdobeMarker = true;  // four channels only: written with the marker
     bool Progressive = false;
     bool Arithmetic = false;
     int RestartRows = 0;

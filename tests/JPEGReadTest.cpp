@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "ExtBitmap.h"
-#include "JPEG_IO.h"
 #include "JPEGCompare.h"
 #include "JPEGFixtures.h"
+#include "JPEG_IO.h"
 #include "Premultiply.h"
 #include "TestFiles.h"
 
@@ -167,12 +167,12 @@ TEST(JpegRead, FourChannelFilesLookRight) {
 }
 
 TEST(JpegRead, PremultipliesByAlpha) {
-    std::uint8_t pixels[] = {255, 100, 0, 128, 200, 10, 255, 0, 7, 8, 9, 255,
-                             255, 255, 255, 1, 1, 3, 254, 128};
+    std::uint8_t pixels[] = {255, 100, 0,   128, 200, 10, 255, 0, 7,   8,
+                             9,   255, 255, 255, 255, 1,  1,   3, 254, 128};
     PremultiplyRow(pixels, 5);
     // Truncated, not rounded: 1 x 128 / 255 gives 0.
-    const std::uint8_t expected[] = {128, 50, 0, 128, 0, 0, 0, 0, 7, 8, 9, 255,
-                                     1, 1, 1, 1, 0, 1, 127, 128};
+    const std::uint8_t expected[] = {128, 50,  0, 128, 0, 0, 0, 0, 7,   8,
+                                     9,   255, 1, 1,   1, 1, 0, 1, 127, 128};
     EXPECT_TRUE(std::equal(std::begin(pixels), std::end(pixels), std::begin(expected)));
 }
 
@@ -219,7 +219,8 @@ TEST(JpegRead, UnusableFilesLeaveTheBitmapAlone) {
     const std::size_t sof = FindMarker(good, 0xC0);
     ASSERT_NE(sof, std::string::npos);
     std::vector<std::uint8_t> garbage(3000);
-    for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
     TJpegFixture twoChannels = Gradient(8, 8, 1);
     twoChannels.Channels = 2;
     twoChannels.Pixels.resize(8 * 8 * 2, 100);

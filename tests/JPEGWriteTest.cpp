@@ -7,9 +7,9 @@
 #include "Exceptions.h"
 #include "ExtBitmap.h"
 #include "IJL.h"
-#include "JPEG_IO.h"
 #include "JPEGCompare.h"
 #include "JPEGFixtures.h"
+#include "JPEG_IO.h"
 #include "TestFiles.h"
 
 namespace bowmend::test {

@@ -30,7 +30,8 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName) {
 
 void WriteFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes) {
     std::ofstream out(fileName, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace bowmend::test

@@ -32,7 +32,7 @@ constexpr const char* WindowKeyFile = "Ardenvale/bowmend.reg";
 constexpr const char* WindowSection = "HKEY_CURRENT_USER\\Software\\Ardenvale\\bowmend";
 
 class TWindowFixture : public TSettingsFixture {
-  protected:
+protected:
     using Probe = TFormBowmendProbe;
 
     TWindowFixture();

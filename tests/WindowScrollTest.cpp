@@ -13,7 +13,7 @@ namespace bowmend::test {
 namespace {
 
 class WindowScroll : public TWindowFixture {
-  protected:
+protected:
     // Both views hold a picture larger than their boxes, so both scroll both ways.
     std::unique_ptr<TFormBowmend> OpenWith(int width, int height) {
         auto form = Open();

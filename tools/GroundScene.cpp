@@ -52,7 +52,9 @@ double TGroundScene::Fractal(double x, double y, int octaves) const {
 bool TGroundScene::OnRoad(double xKm, double yKm) const {
     constexpr double spacing = 45, halfWidth = 0.6;
     const double u = xKm * 0.94 + yKm * 0.34, v = -xKm * 0.34 + yKm * 0.94;
-    auto near = [&](double t) { return std::abs(t - spacing * std::round(t / spacing)) < halfWidth; };
+    auto near = [&](double t) {
+        return std::abs(t - spacing * std::round(t / spacing)) < halfWidth;
+    };
     return near(u) || near(v);
 }
 

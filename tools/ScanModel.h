@@ -6,9 +6,9 @@
 namespace bowmend::tools {
 
 struct TScanModel {
-    int Columns = 1354;      // samples per scan line
-    int DetectorRows = 10;   // rows per scan
-    double PixelKm = 1.0;    // ground size of a pixel at nadir
+    int Columns = 1354;     // samples per scan line
+    int DetectorRows = 10;  // rows per scan
+    double PixelKm = 1.0;   // ground size of a pixel at nadir
     double AltitudeKm = 705;
     double EarthRadiusKm = 6378.135;
     double MaxScanAngle = 0.9599310885968813;  // 55 degrees

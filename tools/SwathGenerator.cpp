@@ -41,7 +41,9 @@ void SetResolution(TScanModel& m, const std::string& name) {
         const char* Name;
         int Columns, Rows;
         double PixelKm;
-    } classes[] = {{"250m", 5416, 40, 0.25}, {"500m", 2708, 20, 0.5}, {"1km", 1354, 10, 1.0},
+    } classes[] = {{"250m", 5416, 40, 0.25},
+                   {"500m", 2708, 20, 0.5},
+                   {"1km", 1354, 10, 1.0},
                    {"2km", 677, 5, 2.0}};
     for (const Class& c : classes)
         if (name == c.Name) {
@@ -58,13 +60,20 @@ TOptions Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return ++i < argc ? argv[i] : (Usage(), ""); };
-        if (a == "--resolution") SetResolution(o.Model, next());
-        else if (a == "--rows") o.Rows = std::atoi(next().c_str());
-        else if (a == "--supersample") o.Supersample = std::atoi(next().c_str());
-        else if (a == "--phase") o.Phase = std::atoi(next().c_str());
-        else if (a == "--seed") o.Seed = static_cast<std::uint32_t>(std::atoll(next().c_str()));
-        else if (!a.empty() && a[0] != '-' && o.Output.empty()) o.Output = a;
-        else Usage();
+        if (a == "--resolution")
+            SetResolution(o.Model, next());
+        else if (a == "--rows")
+            o.Rows = std::atoi(next().c_str());
+        else if (a == "--supersample")
+            o.Supersample = std::atoi(next().c_str());
+        else if (a == "--phase")
+            o.Phase = std::atoi(next().c_str());
+        else if (a == "--seed")
+            o.Seed = static_cast<std::uint32_t>(std::atoll(next().c_str()));
+        else if (!a.empty() && a[0] != '-' && o.Output.empty())
+            o.Output = a;
+        else
+            Usage();
     }
     if (o.Output.empty() || o.Rows < 1 || o.Supersample < 1 || o.Phase < 0) Usage();
     return o;
@@ -79,8 +88,8 @@ TRgb Pixel(const TOptions& o, const TGroundScene& scene, int column, int row) {
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b) {
             const double angle = m.ScanAngle(column + (a + 0.5) / n - 0.5);
-            const double along = m.AlongTrackKm(detector / m.DetectorRows,
-                                                detector % m.DetectorRows + (b + 0.5) / n - 0.5, angle);
+            const double along = m.AlongTrackKm(
+                detector / m.DetectorRows, detector % m.DetectorRows + (b + 0.5) / n - 0.5, angle);
             const TRgb c = scene.Colour(m.CrossTrackKm(angle), along);
             sum = {sum.R + c.R, sum.G + c.G, sum.B + c.B};
         }
@@ -88,7 +97,9 @@ TRgb Pixel(const TOptions& o, const TGroundScene& scene, int column, int row) {
     return {sum.R * k, sum.G * k, sum.B * k};
 }
 
-std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
+std::uint8_t Byte(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
 
 }  // namespace
 
@@ -107,7 +118,8 @@ int main(int argc, char** argv) {
         }
     });
     try {
-        if (!WriteResultImage(image, o.Output, IsBmpFile(o.Output))) throw std::runtime_error("empty");
+        if (!WriteResultImage(image, o.Output, IsBmpFile(o.Output)))
+            throw std::runtime_error("empty");
     } catch (const std::exception& e) {
         std::cerr << "bowmend-swathgen: " << o.Output << ": " << e.what() << "\n";
         return 1;
