@@ -8,8 +8,9 @@
 #include <QScrollArea>
 
 #include "BowmendForm.h"
-#include "CorrectionRun.h"
+#include "CorrectionJob.h"
 #include "DarkLines.h"
+#include "Exceptions.h"
 #include "FileRules.h"
 #include "Geometry.h"
 #include "ImageFiles.h"
@@ -24,9 +25,9 @@ void TFormBowmend::ButtonBowfixClick() {
     // Write failures end the command quietly; only a file written is reported.
     try {
         const std::string output = OutputFileName(FSourceFileName, FSaveAsBitmap);
-        if (WriteResultImage(*FDestImage, output, FSaveAsBitmap))
-            ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(output.c_str()));
-    } catch (...) {
+        WriteResultImage(*FDestImage, output, FSaveAsBitmap ? TImageKind::Bmp : TImageKind::Jpeg);
+        ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(output.c_str()));
+    } catch (const Exception&) {
     }
 }
 
@@ -42,9 +43,11 @@ void TFormBowmend::ReportProgress(int position, int maximum) {
 }
 
 void TFormBowmend::RemoveBowTie(bool full) {
-    const TCorrectionSettings settings{ComboBoxResolution->currentIndex(),
-                                       UpDownPhasing->Position(),
-                                       CheckBoxCorrectGeometry->isChecked(), full};
+    const TCorrectionSettings settings{
+        .Resolution = ResolutionAt(ComboBoxResolution->currentIndex()),
+        .Phase = UpDownPhasing->Position(),
+        .CorrectGeometry = CheckBoxCorrectGeometry->isChecked(),
+        .Full = full};
     TCorrectionHooks hooks;
     hooks.Progress = [this](int position, int maximum) { ReportProgress(position, maximum); };
     hooks.Busy = [](bool busy) {
@@ -53,14 +56,16 @@ void TFormBowmend::RemoveBowTie(bool full) {
         else
             QApplication::restoreOverrideCursor();
     };
-    bowmend::RemoveBowTie(*FSourceImage, *FDestImage, settings, hooks);
+    CorrectImage(*FSourceImage, *FDestImage, settings, hooks);
 }
 
+// The window's own correction steps, by their names; a run reaches them through the
+// engine, these let a step be run on its own.
 void TFormBowmend::FillDarkBottomLines(TExtBitmap& image) { bowmend::FillDarkBottomLines(image); }
 
 void TFormBowmend::CorrectGeometry(TExtBitmap& image) {
     bowmend::CorrectGeometry(
-        image, ComboBoxResolution->currentIndex(),
+        image, ResolutionAt(ComboBoxResolution->currentIndex()),
         [this](int position, int maximum) { ReportProgress(position, maximum); }, 0);
 }
 

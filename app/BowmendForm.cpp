@@ -86,23 +86,134 @@ void TFormBowmend::CreateLayout() {
     SetTabOrder();
 }
 
-void TFormBowmend::CreateControls() {
-    ButtonClose = new QPushButton(QStringLiteral("Close"), this);
-    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-    Place(ButtonClose, 624, 300, 65, 25, true, true);
-    connect(ButtonClose, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonCloseClick(); }); });
+namespace {
 
+// The designed controls; anchored right or bottom keep their distance to that edge.
+struct TButtonDesign {
+    QPushButton* TFormBowmend::*Field;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    QRect Bounds;
+    bool Right;
+    void (TFormBowmend::*Click)();
+};
+
+const TButtonDesign ButtonDesigns[] = {
+    {&TFormBowmend::ButtonClose,
+     "ButtonClose",
+     "Close",
+     nullptr,
+     {624, 300, 65, 25},
+     true,
+     &TFormBowmend::ButtonCloseClick},
+    {&TFormBowmend::ButtonPreview,
+     "ButtonPreview",
+     "Preview",
+     "Quick look - bowfix middle lines only",
+     {296, 300, 81, 25},
+     false,
+     &TFormBowmend::ButtonPreviewClick},
+    {&TFormBowmend::ButtonBowfix,
+     "ButtonBowfix",
+     "Process",
+     "Process the whole image",
+     {392, 300, 81, 25},
+     false,
+     &TFormBowmend::ButtonBowfixClick},
+};
+
+// Labels take their text's size; a right-aligned one keeps its designed right edge.
+struct TLabelDesign {
+    QLabel* TFormBowmend::*Field;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    QPoint TopLeft;
+    int Width;
+    bool RightAligned;
+};
+
+const TLabelDesign LabelDesigns[] = {
+    {&TFormBowmend::LabelPhasing,
+     "LabelPhasing",
+     "Phase",
+     "Adjust for best correction",
+     {99, 305},
+     30,
+     true},
+    {&TFormBowmend::LabelHelpSource,
+     "LabelHelpSource",
+     "Drag and drop a file to process",
+     nullptr,
+     {8, 8},
+     145,
+     false},
+    {&TFormBowmend::LabelDestHelp,
+     "LabelDestHelp",
+     "Processed image",
+     nullptr,
+     {360, 8},
+     81,
+     false},
+};
+
+struct TTimerDesign {
+    QTimer* TFormBowmend::*Field;
+    const char* Name;
+    int Interval;
+    void (TFormBowmend::*Tick)();
+};
+
+const TTimerDesign TimerDesigns[] = {
+    {&TFormBowmend::TimerSyncScroll, "TimerSyncScroll", 60, &TFormBowmend::TimerSyncScrollTimer},
+    {&TFormBowmend::TimerLoad, "TimerLoad", 100, &TFormBowmend::TimerLoadTimer},
+};
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+void TFormBowmend::CreateControls() {
+    CreateButtons();
+    CreateViews();
+    CreateTimers();
+    CreatePhasing();
+    CreateLabels();
+    CreateProgressBar();
+    CreateResolutionList();
+    CreateGeometryBox();
+    CursorPos = [] { return QCursor::pos(); };
+    ShowMessage = [this](const QString& text) {
+        QMessageBox box(QMessageBox::NoIcon, Text(ApplicationTitle), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+}
+
+void TFormBowmend::CreateButtons() {
+    for (const TButtonDesign& d : ButtonDesigns) {
+        auto* button = new QPushButton(Text(d.Caption), this);
+        this->*d.Field = button;
+        button->setObjectName(Text(d.Name));
+        if (d.Hint) button->setToolTip(Text(d.Hint));
+        const QRect& r = d.Bounds;
+        Place(button, r.left(), r.top(), r.width(), r.height(), d.Right, true);
+        connect(button, &QPushButton::clicked, this,
+                [this, click = d.Click] { Guarded([this, click] { (this->*click)(); }); });
+    }
+}
+
+void TFormBowmend::CreateViews() {
     const auto makeBox = [this](const char* boxName, const char* imageName, int left,
                                 TqvrImage*& image) {
         auto* box = new QScrollArea(this);
-        box->setObjectName(QString::fromLatin1(boxName));
+        box->setObjectName(Text(boxName));
         box->setWidgetResizable(false);
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         box->horizontalScrollBar()->setTracking(true);
         box->verticalScrollBar()->setTracking(true);
         image = new TqvrImage;
-        image->setObjectName(QString::fromLatin1(imageName));
+        image->setObjectName(Text(imageName));
         image->SetAutoSize(true);
         box->setWidget(image);
         Place(box, left, 24, 337, 265);
@@ -110,15 +221,22 @@ void TFormBowmend::CreateControls() {
     };
     ScrollBoxSource = makeBox("ScrollBoxSource", "ImageSource", 8, ImageSource);
     ScrollBoxDest = makeBox("ScrollBoxDest", "ImageDest", 360, ImageDest);
+}
 
-    TimerSyncScroll = new QTimer(this);
-    TimerSyncScroll->setObjectName(QStringLiteral("TimerSyncScroll"));
-    TimerSyncScroll->setInterval(60);
-    connect(TimerSyncScroll, &QTimer::timeout, this,
-            [this] { Guarded([this] { TimerSyncScrollTimer(); }); });
-    TimerSyncScroll->start();
+void TFormBowmend::CreateTimers() {
+    for (const TTimerDesign& d : TimerDesigns) {
+        auto* timer = new QTimer(this);
+        this->*d.Field = timer;
+        timer->setObjectName(Text(d.Name));
+        timer->setInterval(d.Interval);
+        connect(timer, &QTimer::timeout, this,
+                [this, tick = d.Tick] { Guarded([this, tick] { (this->*tick)(); }); });
+        timer->start();
+    }
+}
 
-    EditPhasing = new QLineEdit(QStringLiteral("3"), this);
+void TFormBowmend::CreatePhasing() {
+    EditPhasing = new QLineEdit(QString::number(DefaultPhase), this);
     EditPhasing->setObjectName(QStringLiteral("EditPhasing"));
     // Dropped files belong to the window, not to the edit box under the pointer.
     EditPhasing->setAcceptDrops(false);
@@ -126,63 +244,46 @@ void TFormBowmend::CreateControls() {
 
     UpDownPhasing = new TqvrUpDown(this);
     UpDownPhasing->setObjectName(QStringLiteral("UpDownPhasing"));
-    UpDownPhasing->SetMin(0);
-    UpDownPhasing->SetMax(39);
-    UpDownPhasing->SetPosition(3);
+    UpDownPhasing->SetMin(MinPhase);
+    UpDownPhasing->SetMax(MaxPhase);
+    UpDownPhasing->SetPosition(DefaultPhase);
     UpDownPhasing->SetAssociate(EditPhasing);
     UpDownPhasing->SetNamedAs(QStringLiteral("Phasing"));
     Place(UpDownPhasing, 168, 302, 16, 21, false, true);
+}
 
-    LabelPhasing = new QLabel(QStringLiteral("Phase"), this);
-    LabelPhasing->setObjectName(QStringLiteral("LabelPhasing"));
-    LabelPhasing->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    LabelPhasing->setToolTip(QStringLiteral("Adjust for best correction"));
-    PlaceLabel(LabelPhasing, 99, 305, 30, true);
+void TFormBowmend::CreateLabels() {
+    for (const TLabelDesign& d : LabelDesigns) {
+        auto* label = new QLabel(Text(d.Caption), this);
+        this->*d.Field = label;
+        label->setObjectName(Text(d.Name));
+        if (d.RightAligned) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        if (d.Hint) label->setToolTip(Text(d.Hint));
+        PlaceLabel(label, d.TopLeft.x(), d.TopLeft.y(), d.Width, d.RightAligned);
+    }
+}
 
-    ButtonPreview = new QPushButton(QStringLiteral("Preview"), this);
-    ButtonPreview->setObjectName(QStringLiteral("ButtonPreview"));
-    ButtonPreview->setToolTip(QStringLiteral("Quick look - bowfix middle lines only"));
-    Place(ButtonPreview, 296, 300, 81, 25, false, true);
-    connect(ButtonPreview, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonPreviewClick(); }); });
-
-    ButtonBowfix = new QPushButton(QStringLiteral("Process"), this);
-    ButtonBowfix->setObjectName(QStringLiteral("ButtonBowfix"));
-    ButtonBowfix->setToolTip(QStringLiteral("Process the whole image"));
-    Place(ButtonBowfix, 392, 300, 81, 25, false, true);
-    connect(ButtonBowfix, &QPushButton::clicked, this,
-            [this] { Guarded([this] { ButtonBowfixClick(); }); });
-
+void TFormBowmend::CreateProgressBar() {
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
     Place(ProgressBar, 479, 304, 114, 18, false, true);
+}
 
-    TimerLoad = new QTimer(this);
-    TimerLoad->setObjectName(QStringLiteral("TimerLoad"));
-    TimerLoad->setInterval(100);
-    connect(TimerLoad, &QTimer::timeout, this, [this] { Guarded([this] { TimerLoadTimer(); }); });
-    TimerLoad->start();
-
-    LabelHelpSource = new QLabel(QStringLiteral("Drag and drop a file to process"), this);
-    LabelHelpSource->setObjectName(QStringLiteral("LabelHelpSource"));
-    PlaceLabel(LabelHelpSource, 8, 8, 145, false);
-
-    LabelDestHelp = new QLabel(QStringLiteral("Processed image"), this);
-    LabelDestHelp->setObjectName(QStringLiteral("LabelDestHelp"));
-    PlaceLabel(LabelDestHelp, 360, 8, 81, false);
-
+void TFormBowmend::CreateResolutionList() {
     ComboBoxResolution = new QComboBox(this);
     ComboBoxResolution->setObjectName(QStringLiteral("ComboBoxResolution"));
     ComboBoxResolution->setEditable(false);
     ComboBoxResolution->setAcceptDrops(false);
-    for (const auto name : ResolutionNames)
-        ComboBoxResolution->addItem(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    for (const TResolutionClass& c : ResolutionClasses)
+        ComboBoxResolution->addItem(QString::fromLatin1(c.Name.data(), qsizetype(c.Name.size())));
     ComboBoxResolution->setCurrentIndex(-1);
     Place(ComboBoxResolution, 8, 302, 73, 21, false, true);
+}
 
+void TFormBowmend::CreateGeometryBox() {
     CheckBoxCorrectGeometry = new TqvrCheckBox(QStringLiteral("Geometry"), this);
     CheckBoxCorrectGeometry->setObjectName(QStringLiteral("CheckBoxCorrectGeometry"));
     CheckBoxCorrectGeometry->setToolTip(
@@ -192,13 +293,6 @@ void TFormBowmend::CreateControls() {
     // The caption must show in the desktop's font, which may be wider than the design's.
     Place(CheckBoxCorrectGeometry, 208, 303,
           std::max(73, CheckBoxCorrectGeometry->sizeHint().width()), 17, false, true);
-
-    CursorPos = [] { return QCursor::pos(); };
-    ShowMessage = [this](const QString& text) {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(ApplicationTitle), text,
-                        QMessageBox::Ok, this);
-        box.exec();
-    };
 }
 
 void TFormBowmend::SetTabOrder() {

@@ -106,6 +106,14 @@ private:
 
     void CreateLayout();
     void CreateControls();
+    void CreateButtons();
+    void CreateViews();
+    void CreateTimers();
+    void CreatePhasing();
+    void CreateLabels();
+    void CreateProgressBar();
+    void CreateResolutionList();
+    void CreateGeometryBox();
     void SetTabOrder();
     void Place(QWidget* control, int left, int top, int width, int height, bool right = false,
                bool bottom = false);

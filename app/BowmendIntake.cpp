@@ -12,9 +12,9 @@
 #include "BowmendForm.h"
 #include "Busy.h"
 #include "Exceptions.h"
-#include "FileExists.h"
 #include "FileRules.h"
 #include "ImageFiles.h"
+#include "InputFile.h"
 
 namespace bowmend {
 
@@ -64,9 +64,10 @@ void TFormBowmend::DropFileTargetDrop(const QStringList& files) {
     if (files.size() != 1) return;
     const std::string fileName = LocalPath(files.front());
     if (!IsAcceptedImageFile(fileName)) return;
+    // A drop that fails changes nothing and says nothing.
     try {
         LoadImageFile(fileName);
-    } catch (...) {
+    } catch (const Exception&) {
     }
 }
 
@@ -79,21 +80,23 @@ void TFormBowmend::TimerLoadTimer() {
 // name, the output kind and the class all stay with the file loaded before, so a
 // following Process never writes the old picture under the new file's name or kind.
 void TFormBowmend::LoadImageFile(const std::string& fileName) {
-    if (!FileExists(fileName)) return;
-    TBusyCursor cursor;
-    TIdlePriorityScope priority(true);
-    const bool saveAsBitmap = IsBmpFile(fileName);
-    TExtBitmap loaded;
-    if (!ReadInputImage(loaded, fileName))
-        throw EInvalidGraphic("Cannot read " + ExtractFileName(fileName) + ": not a JPEG file");
-    FSourceImage->Swap(loaded);
+    TInputImage input;
+    try {
+        TBusyCursor cursor;
+        TIdlePriorityScope priority(true);
+        OpenInputImage(fileName, input);
+    } catch (const EFileNotFound&) {
+        return;
+    }
+    FSourceImage->Swap(input.Image);
     FSourceImage->Modified();
-    FSaveAsBitmap = saveAsBitmap;
+    FSaveAsBitmap = input.Kind == TImageKind::Bmp;
     FDestImage->SetWidth(FSourceImage->Width());
     FDestImage->SetHeight(FSourceImage->Height());
     FSourceFileName = fileName;
-    ComboBoxResolution->setCurrentIndex(GuessResolutionClass(FSourceFileName, FSourceImage->Width(),
-                                                             ComboBoxResolution->currentIndex()));
+    const auto guess = GuessResolutionClass(FSourceFileName, FSourceImage->Width(),
+                                            ResolutionAt(ComboBoxResolution->currentIndex()));
+    ComboBoxResolution->setCurrentIndex(IndexOf(guess));
 }
 
 }  // namespace bowmend

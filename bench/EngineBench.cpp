@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "CorrectionJob.h"
 #include "CorrectionRun.h"
 #include "ExtBitmap.h"
 #include "Geometry.h"
@@ -72,9 +73,11 @@ TCorrectionHooks Hooks(int threads) {
 void BM_RemapPass(benchmark::State& state) {
     const TExtBitmap& source = Granule();
     TExtBitmap dest;
-    SizeResultImage(dest, source);
+    dest.SetBrushColor(clBlack);
+    dest.SetSize(source.Width(), source.Height());
     Touch(dest);
-    for (auto _ : state) RemoveBowTie(source, dest, {0, 3, false, true}, Hooks(state.range(0)));
+    const TCorrectionSettings settings{.Resolution = TResolution::Class250m, .Phase = 3};
+    for (auto _ : state) RemoveBowTie(source, dest, settings, Hooks(state.range(0)));
 }
 
 void BM_GeometryResample(benchmark::State& state) {
@@ -83,7 +86,7 @@ void BM_GeometryResample(benchmark::State& state) {
         state.PauseTiming();
         image.Assign(Granule());
         state.ResumeTiming();
-        CorrectGeometry(image, 0, {}, static_cast<int>(state.range(0)));
+        CorrectGeometry(image, TResolution::Class250m, {}, static_cast<int>(state.range(0)));
     }
 }
 
@@ -98,14 +101,15 @@ void BM_JpegCodecFloor(benchmark::State& state) {
     if (input.empty()) return state.SkipWithError("BOWMEND_BENCH_JPEG not set");
     const std::string output = input + ".floor.jpg";
     // Real picture content, as wide as a corrected granule: flat data would code faster.
-    TExtBitmap wide, first;
-    ReadInputImage(first, input);
-    wide.SetSize(9320, first.Height());
-    wide.Draw(0, 0, first);
-    wide.Draw(9320 - first.Width(), 0, first);
+    TExtBitmap wide;
+    TInputImage first;
+    OpenInputImage(input, first);
+    wide.SetSize(9320, first.Image.Height());
+    wide.Draw(0, 0, first.Image);
+    wide.Draw(9320 - first.Image.Width(), 0, first.Image);
     for (auto _ : state) {
-        TExtBitmap source;
-        ReadInputImage(source, input);
+        TInputImage source;
+        OpenInputImage(input, source);
         WriteBitmapAsJpeg(wide, output, JpegQuality, std::string(JpegCreditLine), false);
     }
     std::remove(output.c_str());
@@ -116,12 +120,14 @@ void WholeRun(benchmark::State& state, const char* variable) {
     const std::string input = EnvPath(variable);
     if (input.empty()) return state.SkipWithError("granule path not set");
     const std::string output = input + ".bench-out" + (input.ends_with(".bmp") ? ".bmp" : ".jpg");
+    const TCorrectionSettings settings{
+        .Resolution = TResolution::Class250m, .Phase = 3, .CorrectGeometry = true};
     for (auto _ : state) {
-        TExtBitmap source, result;
-        ReadInputImage(source, input);
-        SizeResultImage(result, source);
-        RemoveBowTie(source, result, {0, 3, true, true}, Hooks(0));
-        WriteResultImage(result, output, input.ends_with(".bmp"));
+        TInputImage source;
+        TExtBitmap result;
+        OpenInputImage(input, source);
+        CorrectImage(source.Image, result, settings, Hooks(0));
+        WriteResultImage(result, output, source.Kind);
     }
     std::remove(output.c_str());
 }

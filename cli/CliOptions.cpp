@@ -7,24 +7,29 @@
 
 namespace bowmend {
 
-const char* const UsageText =
-    "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto] [--phase N] [--geometry]\n"
-    "                   [--preview] [-o OUT] [-j JOBS] [-q] FILE...\n"
-    "Removes the bow-tie effect from swath images and writes each result next to its\n"
-    "input as NAME.bowfix.bmp or NAME.bowfix.jpg.\n"
-    "\n"
-    "  --class C    resolution class; auto (the default) guesses it from the file name\n"
-    "               and the image width, starting from 250m\n"
-    "  --phase N    rows the scans are shifted up, 0 to 39 (default 3)\n"
-    "  --geometry   also stretch rows so equal ground distances take equal pixels\n"
-    "  --preview    correct only the middle scans, as the window's Preview does\n"
-    "  -o OUT       output file (one input only; it keeps the input's format)\n"
-    "  -j JOBS      files processed at once (default 1)\n"
-    "  -q           no progress and no messages but errors\n"
-    "  --help       this text\n"
-    "  --version    the program's version\n"
-    "\n"
-    "Exit status: 0 when every file was written, 1 when any failed, 2 for usage errors.\n";
+std::string UsageText() {
+    const std::string phases = std::to_string(MinPhase) + " to " + std::to_string(MaxPhase) +
+                               " (default " + std::to_string(DefaultPhase) + ")";
+    return "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto] [--phase N] [--geometry]\n"
+           "                   [--preview] [-o OUT] [-j JOBS] [-q] FILE...\n"
+           "Removes the bow-tie effect from swath images and writes each result next to its\n"
+           "input as NAME.bowfix.bmp or NAME.bowfix.jpg.\n"
+           "\n"
+           "  --class C    resolution class; auto (the default) guesses it from the file name\n"
+           "               and the image width, starting from 250m\n"
+           "  --phase N    rows the scans are shifted up, " +
+           phases +
+           "\n"
+           "  --geometry   also stretch rows so equal ground distances take equal pixels\n"
+           "  --preview    correct only the middle scans, as the window's Preview does\n"
+           "  -o OUT       output file (one input only; it keeps the input's format)\n"
+           "  -j JOBS      files processed at once (default 1)\n"
+           "  -q           no progress and no messages but errors\n"
+           "  --help       this text\n"
+           "  --version    the program's version\n"
+           "\n"
+           "Exit status: 0 when every file was written, 1 when any failed, 2 for usage errors.\n";
+}
 
 namespace {
 
@@ -37,21 +42,21 @@ int ParseNumber(const std::string& text, int low, int high, const std::string& w
     return value;
 }
 
-std::optional<int> ParseClass(const std::string& text) {
+std::optional<TResolution> ParseClass(const std::string& text) {
     if (text == "auto") return std::nullopt;
-    for (int i = 0; i < ResolutionCount; ++i)
-        if (text == ResolutionNames[i]) return i;
+    if (const auto r = ResolutionNamed(text)) return r;
     throw TUsageError{"unknown class \"" + text + "\" (use 250m, 500m, 1km, 2km, 4km or auto)"};
 }
 
 void CheckOutput(const TCliOptions& options) {
-    if (options.Output.empty()) return;
+    const std::string& output = options.Job.Output;
+    if (output.empty()) return;
     if (options.Files.size() != 1) throw TUsageError{"-o needs exactly one input file"};
     const bool inputBmp = IsBmpFile(options.Files[0]);
-    const std::string ext = UpperCaseAscii(ExtractFileExt(options.Output));
+    const std::string ext = UpperCaseAscii(ExtractFileExt(output));
     const bool namesBmp = ext == ".BMP", namesJpeg = ext == ".JPG" || ext == ".JPEG";
     if ((inputBmp && namesJpeg) || (!inputBmp && namesBmp))
-        throw TUsageError{"-o " + options.Output + " names another format than the input's (" +
+        throw TUsageError{"-o " + output + " names another format than the input's (" +
                           (inputBmp ? "BMP" : "JPEG") + ")"};
 }
 
@@ -71,15 +76,15 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         else if (a == "--")
             onlyFiles = true;
         else if (a == "--class")
-            options.ResolutionIndex = ParseClass(value());
+            options.Job.Resolution = ParseClass(value());
         else if (a == "--phase")
-            options.Phase = ParseNumber(value(), 0, 39, "--phase");
+            options.Job.Phase = ParseNumber(value(), MinPhase, MaxPhase, "--phase");
         else if (a == "--geometry")
-            options.Geometry = true;
+            options.Job.Geometry = true;
         else if (a == "--preview")
-            options.Preview = true;
+            options.Job.Preview = true;
         else if (a == "-o")
-            options.Output = value();
+            options.Job.Output = value();
         else if (a == "-j")
             options.Jobs = ParseNumber(value(), 1, 256, "-j");
         else if (a == "-q")

@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "CorrectionJob.h"
+
 namespace bowmend {
 
 struct TCliOptions {
-    std::optional<int> ResolutionIndex;  // none: guessed per file, starting from "250m"
-    int Phase = 3;
-    bool Geometry = false;
-    bool Preview = false;
-    std::string Output;  // -o, only with one input
+    TJobOptions Job;  // -o only with one input
     int Jobs = 1;
     bool Quiet = false;
     bool Help = false;
@@ -27,6 +25,6 @@ struct TUsageError {
     std::string Message;
 };
 
-extern const char* const UsageText;
+std::string UsageText();
 
 }  // namespace bowmend

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "CliOptions.h"
+#include "CorrectionJob.h"
+#include "OutputClaims.h"
 #include "Parallel.h"
-#include "ProcessFile.h"
 #include "Version.h"
 
 namespace {
@@ -19,6 +19,11 @@ namespace {
 using namespace bowmend;
 
 std::mutex OutputLock;
+
+void ReportFailure(const std::string& path, const std::string& why) {
+    std::lock_guard guard(OutputLock);
+    std::cerr << "bowmend-cli: " << path << ": " << why << "\n";
+}
 
 // A line on stderr that rewrites itself, only when a person is watching.
 TProgress ProgressFor(const std::string& path, const TCliOptions& options) {
@@ -32,26 +37,51 @@ TProgress ProgressFor(const std::string& path, const TCliOptions& options) {
 }
 
 bool RunOne(const std::string& path, const TCliOptions& options, int threads) {
-    const TProgress progress = ProgressFor(path, options);
-    const TFileResult result = ProcessFile(path, options, threads, progress);
-    std::lock_guard guard(OutputLock);
-    if (progress) std::fprintf(stderr, "\r\033[K");
+    TCorrectionHooks hooks;
+    hooks.Progress = ProgressFor(path, options);
+    hooks.IdlePriority = false;
+    hooks.Threads = threads;
+    const TJobResult result = RunCorrectionJob(path, options.Job, hooks);
+    if (hooks.Progress) {
+        std::lock_guard guard(OutputLock);
+        std::fprintf(stderr, "\r\033[K");
+    }
     if (!result.Written) {
-        std::cerr << "bowmend-cli: " << path << ": " << result.Error << "\n";
+        ReportFailure(path, result.Error);
         return false;
     }
+    std::lock_guard guard(OutputLock);
     if (!options.Quiet) std::cout << "File saved to: " << result.OutputPath << std::endl;
     return true;
 }
 
+// Files whose result would overwrite an earlier file's fail before anything runs.
+std::vector<std::string> ClaimOutputs(const TCliOptions& options, int& failed) {
+    TOutputClaims claims;
+    std::vector<std::string> runnable;
+    for (const std::string& path : options.Files) {
+        const std::string output = ResultPath(path, options.Job.Output);
+        if (const auto earlier = claims.Claim(path, output)) {
+            ReportFailure(path, "its result " + output + " would replace the result of " +
+                                    *earlier + "; rename one of them");
+            ++failed;
+        } else {
+            runnable.push_back(path);
+        }
+    }
+    return runnable;
+}
+
 int RunAll(const TCliOptions& options) {
-    const int files = static_cast<int>(options.Files.size());
-    const int jobs = std::min(options.Jobs, files);
+    int claimFailures = 0;
+    const std::vector<std::string> files = ClaimOutputs(options, claimFailures);
+    const int count = static_cast<int>(files.size());
+    const int jobs = std::max(1, std::min(options.Jobs, count));
     const int threadsPerFile = std::max(1, EffectiveThreads(0) / jobs);
-    std::atomic<int> next{0}, failed{0};
+    std::atomic<int> next{0}, failed{claimFailures};
     auto worker = [&](int, int) {
-        for (int i = next++; i < files; i = next++)
-            if (!RunOne(options.Files[i], options, threadsPerFile)) ++failed;
+        for (int i = next++; i < count; i = next++)
+            if (!RunOne(files[i], options, threadsPerFile)) ++failed;
     };
     ParallelFor(0, jobs, jobs, worker);
     return failed > 0 ? 1 : 0;
@@ -64,11 +94,11 @@ int main(int argc, char** argv) {
     try {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const TUsageError& error) {
-        std::cerr << "bowmend-cli: " << error.Message << "\n" << UsageText;
+        std::cerr << "bowmend-cli: " << error.Message << "\n" << UsageText();
         return 2;
     }
     if (options.Help) {
-        std::cout << UsageText;
+        std::cout << UsageText();
         return 0;
     }
     if (options.Version) {

@@ -136,10 +136,21 @@ bool InPreviewWindow(int k, int bandCount) {
     return std::abs(k - bandCount / 2) <= PreviewBandRadius;
 }
 
-void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
-                  const TCorrectionHooks& hooks) {
+namespace {
+
+enum class TBandWay { Direct, Strips };
+
+void Run(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
+         const TCorrectionHooks& hooks, TBandWay way) {
+    // Pixels of four bytes are only shown; they are corrected as the colours shown.
+    if (source.PixelFormat() == TPixelFormat::pf32bit) {
+        TExtBitmap colours;
+        colours.Assign(source);
+        colours.SetPixelFormat(TPixelFormat::pf24bit);
+        return Run(colours, dest, settings, hooks, way);
+    }
     dest.SetWidth(source.Width());
-    const auto s = ScanHeight(settings.ResolutionIndex);
+    const auto s = ScanHeight(settings.Resolution);
     // One column has no centre to measure from: copied like a class without bands.
     if (!s || source.Width() < 2) {
         dest.Draw(0, 0, source);
@@ -152,7 +163,7 @@ void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionS
         TBusyScope busy(hooks);
         report(0, walk.BandCount);
         // The direct way needs no table: it works the model out itself.
-        if (!hooks.ThroughStrips && TBandRemapper::Handles(source, dest)) {
+        if (way == TBandWay::Direct && TBandRemapper::Handles(source, dest)) {
             FillUncoveredRows(walk);
             WalkDirect(walk, report, hooks.Threads);
         } else {
@@ -164,11 +175,23 @@ void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionS
         FillDarkBottomLines(dest);
         if (settings.CorrectGeometry)
             CorrectGeometry(
-                dest, settings.ResolutionIndex,
+                dest, settings.Resolution,
                 [&report](int position, int maximum) { report(position, maximum); }, hooks.Threads);
         dest.Modified();
         report.Position(0);
     }
+}
+
+}  // namespace
+
+void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
+                  const TCorrectionHooks& hooks) {
+    Run(source, dest, settings, hooks, TBandWay::Direct);
+}
+
+void RemoveBowTieThroughStrips(const TExtBitmap& source, TExtBitmap& dest,
+                               const TCorrectionSettings& settings, const TCorrectionHooks& hooks) {
+    Run(source, dest, settings, hooks, TBandWay::Strips);
 }
 
 }  // namespace bowmend

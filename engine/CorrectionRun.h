@@ -4,9 +4,11 @@
 // request, the rows stretched along the scan.
 
 #include <functional>
+#include <optional>
 
 #include "ExtBitmap.h"
 #include "Progress.h"
+#include "Resolution.h"
 
 namespace bowmend {
 
@@ -14,8 +16,8 @@ namespace bowmend {
 constexpr int PreviewBandRadius = 4;
 
 struct TCorrectionSettings {
-    int ResolutionIndex = 0;  // 0 "250m" .. 4 "4km"; -1 for none
-    int Phase = 3;            // rows the bands are shifted up
+    std::optional<TResolution> Resolution = TResolution::Class250m;  // none: copied
+    int Phase = DefaultPhase;  // rows the bands are shifted up
     bool CorrectGeometry = false;
     bool Full = true;  // false: a preview of the middle bands
 };
@@ -27,14 +29,16 @@ struct TCorrectionHooks {
     std::function<void(bool)> Busy;
     bool IdlePriority = true;
     int Threads = 0;  // 0: one per core
-    // Band by band through strips and the library, as slowly as the original; for tests.
-    bool ThroughStrips = false;
 };
 
 // dest is the 24-bit result, as high as the source; its brush colour fills what no
-// band covers.
+// band covers. Images with four bytes a pixel are corrected as the colours they show.
 void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
                   const TCorrectionHooks& hooks);
+// The same run band by band through strips and the image library: the reference the
+// direct way is measured against, and the way for images the direct way does not take.
+void RemoveBowTieThroughStrips(const TExtBitmap& source, TExtBitmap& dest,
+                               const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
 
 // The arithmetic of the band walk.
 int BandCount(int sourceHeight, int scanHeight);

@@ -1,16 +1,16 @@
 #include "FileRules.h"
 
-#include <array>
-#include <string_view>
-
 namespace bowmend {
 
 namespace {
 
-// Tried in order; a later match overrides an earlier one.
-constexpr std::array<std::string_view, 5> NameTags = {".250m.j", ".500m.j", ".1km.j", ".2km.j",
-                                                      ".4km.j"};
-constexpr int ClassOf250m = 0;
+// A class's tag in a file name, such as ".1km.j" of "pass.1km.jpg".
+std::string NameTag(TResolution r) { return "." + std::string(ResolutionName(r)) + ".j"; }
+
+// Only the 250 m swaths have widths no other class shares.
+bool Is250mWidth(int width) {
+    return width == ClassOf(TResolution::Class250m).SwathWidth || width == EarlyOrbitWidth;
+}
 
 }  // namespace
 
@@ -21,13 +21,14 @@ bool IsAcceptedImageFile(const std::string& path) {
 
 bool IsBmpFile(const std::string& path) { return UpperCaseAscii(ExtractFileExt(path)) == ".BMP"; }
 
-int GuessResolutionClass(const std::string& path, int imageWidth, int current) {
+std::optional<TResolution> GuessResolutionClass(const std::string& path, int imageWidth,
+                                                std::optional<TResolution> current) {
     const std::string name = LowerCaseAscii(ExtractFileName(path));
-    int guess = current;
-    for (std::size_t i = 0; i < NameTags.size(); ++i)
-        if (name.find(NameTags[i]) != std::string::npos) guess = static_cast<int>(i);
-    if (imageWidth == 5416) guess = ClassOf250m;
-    if (imageWidth == 8192) guess = ClassOf250m;
+    auto guess = current;
+    // Tried in the list's order; a later match overrides an earlier one.
+    for (int i = 0; i < ResolutionCount; ++i)
+        if (name.find(NameTag(*ResolutionAt(i))) != std::string::npos) guess = ResolutionAt(i);
+    if (Is250mWidth(imageWidth)) guess = TResolution::Class250m;
     return guess;
 }
 

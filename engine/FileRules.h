@@ -3,9 +3,11 @@
 // resolution class they suggest, and where the result goes. Shared by the window and
 // the command line.
 
+#include <optional>
 #include <string>
 
 #include "PathRules.h"
+#include "Resolution.h"
 
 namespace bowmend {
 
@@ -15,7 +17,8 @@ bool IsAcceptedImageFile(const std::string& path);
 bool IsBmpFile(const std::string& path);
 
 // The class the name tags and the image width suggest, or current when none does.
-int GuessResolutionClass(const std::string& path, int imageWidth, int current);
+std::optional<TResolution> GuessResolutionClass(const std::string& path, int imageWidth,
+                                                std::optional<TResolution> current);
 
 // The input's path with its extension replaced by ".bowfix.bmp" or ".bowfix.jpg".
 std::string OutputFileName(const std::string& sourcePath, bool saveAsBitmap);

@@ -107,8 +107,8 @@ struct TResampler {
 
 }  // namespace
 
-std::vector<float> ColumnTable(int resolutionIndex, int width) {
-    const auto sampling = GroundSampling(resolutionIndex, width);
+std::vector<float> ColumnTable(std::optional<TResolution> resolution, int width) {
+    const auto sampling = GroundSampling(resolution, width);
     if (!sampling) return {};
     const int hw = width % 2 == 0 ? width / 2 : (width + 1) / 2;
     std::vector<float> right;
@@ -127,12 +127,12 @@ std::vector<float> ColumnTable(int resolutionIndex, int width) {
     return table;
 }
 
-void CorrectGeometry(TExtBitmap& image, int resolutionIndex, const TProgress& progress,
-                     int threads) {
+void CorrectGeometry(TExtBitmap& image, std::optional<TResolution> resolution,
+                     const TProgress& progress, int threads) {
     const auto format = image.PixelFormat();
     if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit) return;
     if (image.Width() < 2) return;
-    const std::vector<float> table = ColumnTable(resolutionIndex, image.Width());
+    const std::vector<float> table = ColumnTable(resolution, image.Width());
     if (table.empty()) return;
     ResampleColumns(image, table, progress, threads);
 }

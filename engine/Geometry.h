@@ -7,19 +7,17 @@
 
 #include "ExtBitmap.h"
 #include "Progress.h"
+#include "Resolution.h"
 
 namespace bowmend {
 
-constexpr long double EarthRadiusKm = 6378.135L;
-constexpr double MaxScanAngle = 0.9599310885968813;  // 55 degrees
-
 // Source position of every output column, for an image W wide.
-std::vector<float> ColumnTable(int resolutionIndex, int width);
+std::vector<float> ColumnTable(std::optional<TResolution> resolution, int width);
 
 // Leaves images other than 8- and 24-bit, classes without a ground sampling, and
 // images narrower than 2 pixels unchanged.
-void CorrectGeometry(TExtBitmap& image, int resolutionIndex, const TProgress& progress,
-                     int threads = 1);
+void CorrectGeometry(TExtBitmap& image, std::optional<TResolution> resolution,
+                     const TProgress& progress, int threads = 1);
 void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
                      const TProgress& progress, int threads = 1);
 

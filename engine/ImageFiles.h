@@ -1,6 +1,6 @@
 #pragma once
-// Reading an input and writing its result the way the window's Load and Process do, so
-// that the command line does exactly the same.
+// The files a correction reads and writes: BMP by the name's extension, JPEG for every
+// other name, and the result in the input's own kind.
 
 #include <string>
 #include <string_view>
@@ -13,15 +13,24 @@ constexpr int JpegQuality = 88;
 // The comment of every JPEG result: 41 characters naming the author and a web site.
 inline constexpr std::string_view JpegCreditLine = "Bowmend, Quorvane Software, quorvane.test";
 
-// BMP by extension, anything else as JPEG in the format that fits the file. Returns
-// false when the JPEG reader does not take the file; BMP failures raise.
-bool ReadInputImage(TExtBitmap& image, const std::string& path);
+enum class TImageKind { Bmp, Jpeg };
 
-// Writes the result as BMP (saveAsBitmap) or as colour JPEG with the credit line.
-// Returns false when the JPEG writer had nothing to write; failures raise.
-bool WriteResultImage(TExtBitmap& result, const std::string& outputPath, bool saveAsBitmap);
+TImageKind ImageKindOf(const std::string& path);
 
-// The result image of a load: 24-bit, black where nothing was drawn, the source's size.
-void SizeResultImage(TExtBitmap& result, const TExtBitmap& source);
+// A decoded input and what it decides about the output.
+struct TInputImage {
+    TExtBitmap Image;
+    std::string Path;
+    TImageKind Kind = TImageKind::Jpeg;
+};
+
+// Raises EFOpenError for a path that names nothing or no regular file, without opening
+// it (a FIFO would block), and EInvalidGraphic with the reason for a file that cannot
+// be decoded.
+void OpenInputImage(const std::string& path, TInputImage& input);
+
+// Writes the result as 24-bit BMP or as colour JPEG with the credit line. Raises with
+// the reason; an empty image is refused.
+void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind);
 
 }  // namespace bowmend

@@ -2,17 +2,28 @@
 
 namespace bowmend {
 
-std::optional<int> ScanHeight(int resolutionIndex) {
-    constexpr int heights[] = {40, 20, 10, 5};
-    if (resolutionIndex < 0 || resolutionIndex > 3) return std::nullopt;
-    return heights[resolutionIndex];
+std::optional<TResolution> ResolutionAt(int index) {
+    if (index < 0 || index >= ResolutionCount) return std::nullopt;
+    return static_cast<TResolution>(index);
 }
 
-std::optional<TGroundSampling> GroundSampling(int resolutionIndex, int imageWidth) {
-    constexpr double pixelKm[] = {0.25, 0.5, 1.0, 2.0};
-    if (resolutionIndex < 0 || resolutionIndex > 3) return std::nullopt;
-    const double altitude = resolutionIndex == 0 && imageWidth == 8192 ? 830.0 : 705.0;
-    return TGroundSampling{pixelKm[resolutionIndex], altitude};
+std::optional<TResolution> ResolutionNamed(std::string_view name) {
+    for (int i = 0; i < ResolutionCount; ++i)
+        if (ResolutionClasses[i].Name == name) return static_cast<TResolution>(i);
+    return std::nullopt;
+}
+
+std::optional<int> ScanHeight(std::optional<TResolution> resolution) {
+    if (!resolution || ClassOf(*resolution).ScanHeight == 0) return std::nullopt;
+    return ClassOf(*resolution).ScanHeight;
+}
+
+std::optional<TGroundSampling> GroundSampling(std::optional<TResolution> resolution,
+                                              int imageWidth) {
+    if (!resolution || ClassOf(*resolution).PixelKm == 0) return std::nullopt;
+    const bool early = *resolution == TResolution::Class250m && imageWidth == EarlyOrbitWidth;
+    return TGroundSampling{ClassOf(*resolution).PixelKm,
+                           early ? EarlyOrbitAltitudeKm : OrbitAltitudeKm};
 }
 
 }  // namespace bowmend

@@ -2,6 +2,7 @@
 // correction rather than against earlier output.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <sstream>
 
 #include "BMPBuilder.h"
-#include "CorrectionRun.h"
 #include "ExtBitmap.h"
 #include "ImageFiles.h"
 
@@ -24,8 +24,10 @@ struct TCommand {
 TCommand RunCli(const std::string& arguments) {
     TTempDir dir;
     const std::string log = dir.File("log");
-    const int raw =
-        std::system((std::string(BOWMEND_CLI) + " " + arguments + " >" + log + " 2>&1").c_str());
+    // A run that hangs fails instead of stopping the suite.
+    const int raw = std::system(
+        ("timeout 60 " + std::string(BOWMEND_CLI) + " " + arguments + " >" + log + " 2>&1")
+            .c_str());
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
@@ -47,9 +49,9 @@ protected:
     static void TearDownTestSuite() { delete Dir; }
 
     static TExtBitmap Load(const std::string& path) {
-        TExtBitmap image;
-        EXPECT_TRUE(ReadInputImage(image, path)) << path;
-        return image;
+        TInputImage input;
+        EXPECT_NO_THROW(OpenInputImage(path, input)) << path;
+        return std::move(input.Image);
     }
     static TTempDir* Dir;
 };
@@ -160,6 +162,7 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
         std::string says;
     } cases[] = {
         {Dir->File("missing.bmp"), 1, "missing.bmp: no such file"},
+        {Dir->File(""), 1, "is a folder"},
         {Dir->File("missing.bmp") + " " + Dir->File("swath.bmp"), 1, "missing.bmp"},
         {"-o x.bmp " + Dir->File("swath.bmp") + " " + Dir->File("swath.bmp"), 2, "exactly one"},
         {"-o x.jpg " + Dir->File("swath.bmp"), 2, "another format"},
@@ -180,6 +183,42 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
     EXPECT_NE(saved.Output.find("File saved to: " + Dir->File("swath.bowfix.bmp")),
               std::string::npos);
     EXPECT_EQ(RunCli("--version").Status, 0);
+}
+
+// Inputs that are no regular file, and batches whose outputs would destroy each other or
+// the input, fail one by one while the rest of the batch goes on.
+TEST_F(CliTest, InputsThatMustNotBeReadOrReplaced) {
+    const std::string fifo = Dir->File("pipe.bmp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string swath = Dir->File("swath.bmp"), jpeg = Dir->File("swath.1km.jpg");
+    std::filesystem::copy_file(jpeg, Dir->File("twin.jpg"));
+    std::filesystem::copy_file(jpeg, Dir->File("twin.jpeg"));
+    std::filesystem::create_hard_link(swath, Dir->File("link.bmp"));
+    struct Case {
+        std::string arguments;
+        std::string says;
+        std::string written;
+    } cases[] = {
+        {swath + " " + fifo + " " + jpeg, "pipe.bmp: is not a regular file",
+         "swath.1km.bowfix.jpg"},
+        {Dir->File("twin.jpg") + " " + Dir->File("twin.jpeg"),
+         "twin.jpeg: its result " + Dir->File("twin.bowfix.jpg") + " would replace the result of " +
+             Dir->File("twin.jpg"),
+         "twin.bowfix.jpg"},
+        {"-o " + swath + " " + swath, "is the input file itself", ""},
+        {"-o " + Dir->File("link.bmp") + " " + swath, "is the input file itself", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::filesystem::remove(Dir->File("swath.1km.bowfix.jpg"));
+        std::filesystem::remove(Dir->File("twin.bowfix.jpg"));
+        const auto before = std::filesystem::last_write_time(swath);
+        const TCommand run = RunCli("-q --class 1km " + c.arguments);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Output.find(c.says), std::string::npos) << run.Output;
+        if (!c.written.empty()) EXPECT_TRUE(std::filesystem::exists(Dir->File(c.written)));
+        EXPECT_EQ(std::filesystem::last_write_time(swath), before);
+    }
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ struct TRun {
     int BusyCalls = 0;
 };
 
+// Resolution by the window's list index, -1 for none.
+TCorrectionSettings Settings(int resolution, int phase, bool geometry, bool full) {
+    return {.Resolution = ResolutionAt(resolution),
+            .Phase = phase,
+            .CorrectGeometry = geometry,
+            .Full = full};
+}
+
 TRun Correct(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
              bool throughStrips, int threads = 2) {
     TRun run;
@@ -65,9 +73,8 @@ TRun Correct(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettin
     hooks.Progress = [&](int p, int m) { run.Progress.emplace_back(p, m); };
     hooks.Busy = [&](bool) { ++run.BusyCalls; };
     hooks.IdlePriority = false;
-    hooks.ThroughStrips = throughStrips;
     hooks.Threads = threads;
-    RemoveBowTie(source, dest, settings, hooks);
+    (throughStrips ? RemoveBowTieThroughStrips : RemoveBowTie)(source, dest, settings, hooks);
     return run;
 }
 
@@ -89,7 +96,7 @@ TEST(RemoveBowTie, RowsNoBandCovers) {
         source.SetBrushColor(RGBColor(200, 150, 100));
         source.SetSize(120, c.height);
         ResultFor(source, dest);
-        Correct(source, dest, {0, c.phase, false, true}, false);
+        Correct(source, dest, Settings(0, c.phase, false, true), false);
         for (int row = 0; row < c.height; ++row) {
             bool black = false;
             for (auto [first, last] : c.black) black = black || (row >= first && row <= last);
@@ -102,7 +109,7 @@ TEST(RemoveBowTie, PreviewLeavesOuterBandsWhite) {
     TExtBitmap source, dest;
     RandomImage(source, TPixelFormat::pf24bit, 40, 360, 3);
     ResultFor(source, dest);
-    Correct(source, dest, {0, 3, false, false}, false);
+    Correct(source, dest, Settings(0, 3, false, false), false);
     EXPECT_TRUE(RowIs(dest, 0, 255));  // band k = 0, at v = -3
     EXPECT_TRUE(RowIs(dest, 36, 255));
     EXPECT_FALSE(RowIs(dest, 37, 255));
@@ -113,7 +120,7 @@ TEST(RemoveBowTie, WithoutBandsTheSourceIsCopied) {
     RandomImage(source, TPixelFormat::pf24bit, 130, 120, 4);
     for (int resolution : {4, -1}) {
         ResultFor(source, dest);
-        const TRun run = Correct(source, dest, {resolution, 3, true, true}, false);
+        const TRun run = Correct(source, dest, Settings(resolution, 3, true, true), false);
         EXPECT_EQ(dest.Width(), 130);  // no geometry either
         for (int y = 0; y < 120; ++y)
             ASSERT_TRUE(std::equal(source.ScanLine(y), source.ScanLine(y) + 390, dest.ScanLine(y)));
@@ -127,7 +134,7 @@ TEST(RemoveBowTie, NarrowAndEmptyImagesAreCopied) {
         TExtBitmap source, dest;
         RandomImage(source, TPixelFormat::pf24bit, width, width == 0 ? 0 : 50, 5);
         ResultFor(source, dest);
-        EXPECT_NO_THROW(Correct(source, dest, {0, 3, true, true}, false));
+        EXPECT_NO_THROW(Correct(source, dest, Settings(0, 3, true, true), false));
         EXPECT_EQ(dest.Width(), width);
         if (width == 1) {
             EXPECT_EQ(dest.Pixel(0, 10), source.Pixel(0, 10));
@@ -135,16 +142,24 @@ TEST(RemoveBowTie, NarrowAndEmptyImagesAreCopied) {
     }
 }
 
-TEST(RemoveBowTie, ThirtyTwoBitSourcesFailAndRestoreTheBusyState) {
-    TExtBitmap source, dest;
-    RandomImage(source, TPixelFormat::pf32bit, 50, 100, 6);
-    ResultFor(source, dest);
-    TRun run;
-    TCorrectionHooks hooks;
-    hooks.Busy = [&](bool) { ++run.BusyCalls; };
-    hooks.IdlePriority = false;
-    EXPECT_THROW(RemoveBowTie(source, dest, {0, 3, false, true}, hooks), EInvalidGraphicOperation);
-    EXPECT_EQ(run.BusyCalls, 2);
+// Four-byte pixels are only shown: they are corrected as the 24-bit colours shown, the
+// same way on both sides of the width where the strips go pixel by pixel.
+TEST(RemoveBowTie, ThirtyTwoBitSourcesAreCorrectedAsTheirColours) {
+    for (const int width : {50, 10900, 10901}) {
+        SCOPED_TRACE(width);
+        TExtBitmap source, colours, dest, expected;
+        RandomImage(source, TPixelFormat::pf32bit, width, 100, 6);
+        colours.Assign(source);
+        colours.SetPixelFormat(TPixelFormat::pf24bit);
+        ResultFor(source, dest);
+        ResultFor(source, expected);
+        Correct(source, dest, Settings(0, 3, false, true), false);
+        Correct(colours, expected, Settings(0, 3, false, true), true);
+        for (int y = 0; y < 100; ++y)
+            ASSERT_TRUE(std::equal(dest.ScanLine(y), dest.ScanLine(y) + 3 * width,
+                                   expected.ScanLine(y)))
+                << "row " << y;
+    }
 }
 
 // The direct path must give exactly the bytes and progress of the strip path.
@@ -181,7 +196,7 @@ TEST(RemoveBowTie, DirectPathMatchesTheStripPath) {
         if (!c.greyPalette) source.SetPalette(test::TestPalette(256));
         ResultFor(source, strips);
         ResultFor(source, direct);
-        const TCorrectionSettings settings{c.resolution, c.phase, c.geometry, c.full};
+        const TCorrectionSettings settings = Settings(c.resolution, c.phase, c.geometry, c.full);
         const TRun viaStrips = Correct(source, strips, settings, true);
         const TRun viaDirect = Correct(source, direct, settings, false);
         ASSERT_EQ(direct.Width(), strips.Width());
@@ -198,7 +213,7 @@ TEST(RemoveBowTie, ProgressCountsBandsThenRows) {
     TExtBitmap source, dest;
     RandomImage(source, TPixelFormat::pf24bit, 120, 250, 9);
     ResultFor(source, dest);
-    const TRun run = Correct(source, dest, {0, 3, true, true}, false);
+    const TRun run = Correct(source, dest, Settings(0, 3, true, true), false);
     std::vector<std::pair<int, int>> expected = {{0, 8}};  // (250 + 39) / 40 + 1 bands
     for (int k = 0; k <= 8; ++k) expected.emplace_back(k, 8);
     for (int r = 0; r < 250; r += 100) expected.emplace_back(r, 249);

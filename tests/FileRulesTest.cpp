@@ -40,7 +40,10 @@ TEST(FileRules, ResolutionGuess) {
         {"/d/scene.jpg", 1234, 1, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GuessResolutionClass(c.path, c.width, c.current), c.expected) << c.path;
+        EXPECT_EQ(IndexOf(GuessResolutionClass(c.path, c.width, ResolutionAt(c.current))),
+                  c.expected)
+            << c.path;
+    EXPECT_EQ(GuessResolutionClass("/d/scene.jpg", 1234, std::nullopt), std::nullopt);
 }
 
 TEST(FileRules, OutputNextToTheInput) {

@@ -23,7 +23,7 @@ TEST(ColumnTable, WidthsAndOutermostPositions) {
                  {3, 677, 1166, NAN, NAN},         {3, 5416, 1166, NAN, NAN}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.resolution << ", width " << c.width);
-        const std::vector<float> table = ColumnTable(c.resolution, c.width);
+        const std::vector<float> table = ColumnTable(ResolutionAt(c.resolution), c.width);
         ASSERT_EQ(table.size(), c.columns);
         if (!std::isnan(c.first)) {
             EXPECT_NEAR(table.front(), c.first, 0.01);
@@ -33,12 +33,12 @@ TEST(ColumnTable, WidthsAndOutermostPositions) {
         for (std::size_t j = 0; j < table.size(); ++j)
             ASSERT_NEAR(table[j] + table[table.size() - 1 - j], 2 * hw - 1, 1e-3) << j;
     }
-    const std::vector<float> table = ColumnTable(0, 5416);
+    const std::vector<float> table = ColumnTable(ResolutionAt(0), 5416);
     EXPECT_NEAR(table[4659], 2707.0, 0.01);
     EXPECT_NEAR(table[4660], 2708.0, 0.01);
-    EXPECT_TRUE(ColumnTable(4, 5416).empty());
+    EXPECT_TRUE(ColumnTable(ResolutionAt(4), 5416).empty());
     // A much wider image than its class: the first position falls below 0.
-    EXPECT_LT(ColumnTable(2, 5416).front(), 0.0f);
+    EXPECT_LT(ColumnTable(ResolutionAt(2), 5416).front(), 0.0f);
 }
 
 // The blend as written: extended precision, truncated, held to 0..255.
@@ -85,7 +85,7 @@ TEST(ResampleColumns, RealTablesMatchTheExtendedBlend) {
         test::RandomImage(image, TPixelFormat::pf24bit, c.width, 2, c.width);
         TExtBitmap before;
         before.Assign(image);
-        const std::vector<float> positions = ColumnTable(c.resolution, c.width);
+        const std::vector<float> positions = ColumnTable(ResolutionAt(c.resolution), c.width);
         ResampleColumns(image, positions, {}, 2);
         for (int y = 0; y < 2; ++y)
             for (std::size_t k = 0; k < positions.size(); ++k) {
@@ -109,7 +109,7 @@ TEST(ResampleKernel, EveryKernelMatchesTheExtendedBlendWhereItTakesAColumn) {
             TExtBitmap image;
             test::RandomImage(image, TPixelFormat::pf24bit, width, 1, width + group);
             const std::uint8_t* row = image.ScanLine(0);
-            const std::vector<float> positions = ColumnTable(resolution, width);
+            const std::vector<float> positions = ColumnTable(ResolutionAt(resolution), width);
             std::vector<std::uint32_t> offsets;
             std::vector<std::int32_t> scaled;
             for (float p : positions) {
@@ -143,7 +143,7 @@ TEST(CorrectGeometry, LeavesOtherImagesAlone) {
         TExtBitmap image;
         image.SetPixelFormat(c.format);
         image.SetSize(c.width, c.width == 0 ? 0 : 4);
-        CorrectGeometry(image, c.resolution, {});
+        CorrectGeometry(image, ResolutionAt(c.resolution), {});
         EXPECT_EQ(image.Width(), c.width);
     }
 }
@@ -158,7 +158,7 @@ TEST(CorrectGeometry, SymmetricAboutTheCentreAndHeightKept) {
             image.ScanLine(0)[x] = image.ScanLine(1)[x] =
                 static_cast<std::uint8_t>(std::min(x, width - 1 - x) % 256);
         std::vector<std::pair<int, int>> progress;
-        CorrectGeometry(image, 2, [&](int p, int m) { progress.emplace_back(p, m); });
+        CorrectGeometry(image, TResolution::Class1km, [&](int p, int m) { progress.emplace_back(p, m); });
         ASSERT_EQ(image.Width(), 2332);
         EXPECT_EQ(image.Height(), 2);
         EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 1}}));

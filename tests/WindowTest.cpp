@@ -313,8 +313,7 @@ TEST_F(Window, ProcessWithNothingLoadedOrNowhereToWriteSaysNothing) {
     EXPECT_TRUE(Errors.isEmpty());
 }
 
-TEST_F(Window, EngineErrorsReachTheStandardHandlerAndNothingIsWritten) {
-    // A 32-bit picture loads for display, but bands cannot be remapped in it.
+TEST_F(Window, DisplayOnlyPicturesAreCorrectedAsTheirColours) {
     TBmpRecipe spec;
     spec.Width = 8;
     spec.Height = 60;
@@ -327,10 +326,8 @@ TEST_F(Window, EngineErrorsReachTheStandardHandlerAndNothingIsWritten) {
     ASSERT_EQ(Probe::SourceFileName(*form), input);
     ASSERT_EQ(Probe::Source(*form).PixelFormat(), TPixelFormat::pf32bit);
     QTest::mouseClick(form->ButtonBowfix, Qt::LeftButton);
-    ASSERT_EQ(Errors.size(), 1);
-    EXPECT_FALSE(Errors.front().isEmpty());
-    EXPECT_TRUE(Messages.isEmpty());
-    EXPECT_FALSE(fs::exists(Files.File("deep.bowfix.bmp")));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join("; ").toStdString();
+    EXPECT_TRUE(fs::exists(Files.File("deep.bowfix.bmp")));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

@@ -3,15 +3,23 @@
 // degrees of scan angle at equal angle steps. Towards the edges each detector sees a
 // longer strip of ground along the track, so neighbouring scans overlap there.
 
+#include "Resolution.h"
+
 namespace bowmend::tools {
 
 struct TScanModel {
-    int Columns = 1354;     // samples per scan line
-    int DetectorRows = 10;  // rows per scan
-    double PixelKm = 1.0;   // ground size of a pixel at nadir
-    double AltitudeKm = 705;
-    double EarthRadiusKm = 6378.135;
-    double MaxScanAngle = 0.9599310885968813;  // 55 degrees
+    TScanModel() : TScanModel(TResolution::Class1km) {}
+    explicit TScanModel(TResolution r)
+        : Columns(ClassOf(r).SwathWidth),
+          DetectorRows(ClassOf(r).ScanHeight),
+          PixelKm(ClassOf(r).PixelKm) {}
+
+    int Columns;       // samples per scan line
+    int DetectorRows;  // rows per scan
+    double PixelKm;    // ground size of a pixel at nadir
+    double AltitudeKm = OrbitAltitudeKm;
+    double EarthRadiusKm = static_cast<double>(bowmend::EarthRadiusKm);
+    double MaxScanAngle = bowmend::MaxScanAngle;
 
     double ScanAngle(double column) const;
     // Ground distance across the track from nadir, and slant range to that point.

@@ -24,7 +24,7 @@ struct TOptions {
     TScanModel Model;
     int Rows = 1000;
     int Supersample = 2;
-    int Phase = 3;  // rows of the first scan above the image, as the correction's default
+    int Phase = DefaultPhase;  // rows of the first scan above the image
     std::uint32_t Seed = 1;
     std::string Output;
 };
@@ -37,22 +37,9 @@ struct TOptions {
 }
 
 void SetResolution(TScanModel& m, const std::string& name) {
-    struct Class {
-        const char* Name;
-        int Columns, Rows;
-        double PixelKm;
-    } classes[] = {{"250m", 5416, 40, 0.25},
-                   {"500m", 2708, 20, 0.5},
-                   {"1km", 1354, 10, 1.0},
-                   {"2km", 677, 5, 2.0}};
-    for (const Class& c : classes)
-        if (name == c.Name) {
-            m.Columns = c.Columns;
-            m.DetectorRows = c.Rows;
-            m.PixelKm = c.PixelKm;
-            return;
-        }
-    Usage();
+    const auto r = ResolutionNamed(name);
+    if (!r || ClassOf(*r).ScanHeight == 0) Usage();
+    m = TScanModel(*r);
 }
 
 TOptions Parse(int argc, char** argv) {
@@ -118,8 +105,7 @@ int main(int argc, char** argv) {
         }
     });
     try {
-        if (!WriteResultImage(image, o.Output, IsBmpFile(o.Output)))
-            throw std::runtime_error("empty");
+        WriteResultImage(image, o.Output, ImageKindOf(o.Output));
     } catch (const std::exception& e) {
         std::cerr << "bowmend-swathgen: " << o.Output << ": " << e.what() << "\n";
         return 1;
