@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "BenchSize.h"
 #include "CorrectionJob.h"
 #include "CorrectionRun.h"
 #include "ExtBitmap.h"
@@ -21,7 +22,8 @@
 namespace bowmend {
 namespace {
 
-constexpr int GranuleWidth = 5416, GranuleHeight = 8120;
+constexpr int GranuleWidth = 5416;
+const int GranuleHeight = bench::BenchRows();
 
 void FillGranule(TExtBitmap& image) {
     image.Allocate(GranuleWidth, GranuleHeight, TPixelFormat::pf24bit);
@@ -155,10 +157,22 @@ BENCHMARK(BM_MemcpyGranule)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyGeometryOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemapPass)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GeometryResample)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JpegCodecFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_WholeRunJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BmpFileFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_WholeRunBmp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_JpegCodecFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(3));
+BENCHMARK(BM_WholeRunJpeg)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(3));
+BENCHMARK(BM_BmpFileFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(3));
+BENCHMARK(BM_WholeRunBmp)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(3));
 
 }  // namespace
 }  // namespace bowmend

@@ -13,14 +13,15 @@
 #include <fstream>
 #include <string>
 
+#include "BenchSize.h"
 #include "ExtBitmap.h"
 #include "JPEG_IO.h"
 
 namespace bowmend {
 namespace {
 
-constexpr int ReadWidth = 5416, ReadHeight = 8120;
-constexpr int WriteWidth = 9320, WriteHeight = 8120;
+constexpr int ReadWidth = 5416, WriteWidth = 9320;
+const int ReadHeight = bench::BenchRows(), WriteHeight = bench::BenchRows();
 constexpr int Quality = 88;
 
 // Smooth ground with fine speckle, so the coder meets neither flat nor random data.
@@ -124,8 +125,11 @@ void BM_WriteJpeg(benchmark::State& state) {
           [&] { WriteBitmapAsJpeg(files.WriteImage, files.OurOutput, Quality, "Bowmend", false); });
 }
 
-BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_WriteJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench::MinSeconds(3));
+BENCHMARK(BM_WriteJpeg)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(bench::MinSeconds(3));
 
 #if defined(BOWMEND_DJPEG) && defined(BOWMEND_CJPEG)
 // The tools run as child processes, so only wall-clock time means anything.
@@ -138,8 +142,8 @@ void BM_Cjpeg(benchmark::State& state) {
                        " -outfile " + Files().ToolOutput + " " + Files().WriteSource);
 }
 
-BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench::MinSeconds(3));
+BENCHMARK(BM_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench::MinSeconds(3));
 #endif
 
 }  // namespace

@@ -90,7 +90,7 @@ const TJpegLibVersion* ijlGetLibVersion() noexcept {
 #ifdef LIBJPEG_TURBO_VERSION
                                          "libjpeg-turbo " BOWMEND_STRINGIFY(LIBJPEG_TURBO_VERSION)
 #else
-                                          "libjpeg " BOWMEND_STRINGIFY(JPEG_LIB_VERSION)
+                                         "libjpeg " BOWMEND_STRINGIFY(JPEG_LIB_VERSION)
 #endif
     };
     return &version;

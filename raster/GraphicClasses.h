@@ -1,5 +1,7 @@
 #pragma once
-// Which image class serves a file, by the file's extension.
+// Which image class serves a file, by the file's extension. A ".bmp" file is promised
+// to become a TExtBitmap through this table, so it stays although the program itself
+// picks its readers by name (ImageFiles.h) and only tests look here.
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 # The Debian packages the build and the tests need, installed only when missing.
 BOWMEND_PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-format git
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev qt6-base-dev
   libjpeg-turbo-progs  # djpeg and cjpeg, the yardstick of the JPEG benchmarks
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot

@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_packages
 
+# Formatting is settled: any file clang-format would change fails the run.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 rm -rf build/test build/fuzz
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWMEND_SANITIZE=ON
 cmake --build build/test

@@ -156,8 +156,8 @@ TEST(RemoveBowTie, ThirtyTwoBitSourcesAreCorrectedAsTheirColours) {
         Correct(source, dest, Settings(0, 3, false, true), false);
         Correct(colours, expected, Settings(0, 3, false, true), true);
         for (int y = 0; y < 100; ++y)
-            ASSERT_TRUE(std::equal(dest.ScanLine(y), dest.ScanLine(y) + 3 * width,
-                                   expected.ScanLine(y)))
+            ASSERT_TRUE(
+                std::equal(dest.ScanLine(y), dest.ScanLine(y) + 3 * width, expected.ScanLine(y)))
                 << "row " << y;
     }
 }

@@ -158,7 +158,8 @@ TEST(CorrectGeometry, SymmetricAboutTheCentreAndHeightKept) {
             image.ScanLine(0)[x] = image.ScanLine(1)[x] =
                 static_cast<std::uint8_t>(std::min(x, width - 1 - x) % 256);
         std::vector<std::pair<int, int>> progress;
-        CorrectGeometry(image, TResolution::Class1km, [&](int p, int m) { progress.emplace_back(p, m); });
+        CorrectGeometry(image, TResolution::Class1km,
+                        [&](int p, int m) { progress.emplace_back(p, m); });
         ASSERT_EQ(image.Width(), 2332);
         EXPECT_EQ(image.Height(), 2);
         EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 1}}));

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs every benchmark case once on a granule of a few rows: usage smoke.sh BENCH SWATHGEN
+set -euo pipefail
+bench=$1 swathgen=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$swathgen" --resolution 250m --rows 48 --supersample 1 "$work/granule.250m.jpg"
+"$swathgen" --resolution 250m --rows 48 --supersample 1 "$work/granule.bmp"
+BOWMEND_BENCH_ROWS=48 BOWMEND_BENCH_JPEG="$work/granule.250m.jpg" \
+  BOWMEND_BENCH_BMP="$work/granule.bmp" TMPDIR="$work" \
+  "$bench" --benchmark_min_time=0.001 | tee "$work/log"
+! grep -q "ERROR OCCURRED" "$work/log"
