@@ -191,13 +191,16 @@ TEST_F(Window, UnreadableFilesChangeNothing) {
     const std::string good = WriteJpeg("good.2km.jpg", 24, 10);
     const std::string badBmp = Files.File("broken.1km.bmp");
     const std::string badJpeg = Files.File("broken.1km.jpg");
+    // Opening a pipe would wait for a writer forever.
+    const std::string pipe = Files.File("pipe.1km.bmp");
     const std::vector<std::uint8_t> junk = Pattern(300);
     WriteFileBytes(badBmp, junk);
     WriteFileBytes(badJpeg, junk);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const auto form = Open();
     form->DropFileTargetDrop({QString::fromStdString(good)});
     ASSERT_EQ(Probe::SourceFileName(*form), good);
-    for (const std::string& bad : {badBmp, badJpeg}) {
+    for (const std::string& bad : {badBmp, badJpeg, pipe}) {
         form->DropFileTargetDrop({QString::fromStdString(bad)});
         EXPECT_EQ(Probe::SourceFileName(*form), good) << bad;
         EXPECT_FALSE(Probe::SaveAsBitmap(*form)) << bad;
