@@ -10,6 +10,7 @@
 
 #include "CliOptions.h"
 #include "CorrectionJob.h"
+#include "LibraryVersions.h"
 #include "OutputClaims.h"
 #include "Parallel.h"
 #include "Version.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.Version) {
-        std::cout << "bowmend-cli " << FileVersion << "\n";
+        std::cout << "bowmend-cli " << FileVersion << "\n" << LibraryVersions();
         return 0;
     }
     return RunAll(options);

@@ -14,6 +14,10 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWMEND_SA
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 
+# The Debian packages, from their own clean optimised build, checked without installing.
+bash scripts/package.sh >/dev/null
+bash tests/package_check.sh build/package
+
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBOWMEND_FUZZ=ON -DBOWMEND_FUZZ_SECONDS="${BOWMEND_FUZZ_SECONDS:-60}"
 cmake --build build/fuzz

@@ -1,0 +1,36 @@
+# bash completion for bowmend-cli
+_bowmend_cli() {
+    local cur prev
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+    case $prev in
+        --class)
+            mapfile -t COMPREPLY < <(compgen -W "250m 500m 1km 2km 4km auto" -- "$cur")
+            return ;;
+        --phase)
+            mapfile -t COMPREPLY < <(compgen -W "$(seq 0 39)" -- "$cur")
+            return ;;
+        -j)
+            mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 6 8 12 16" -- "$cur")
+            return ;;
+        -o)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return ;;
+    esac
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--class --phase --geometry --preview -o -j -q
+            --help --version" -- "$cur")
+        return
+    fi
+    # Folders to walk into, and the image files the program reads.
+    compopt -o filenames 2>/dev/null
+    local name
+    COMPREPLY=()
+    while IFS= read -r name; do
+        if [[ -d $name ]] || [[ ${name,,} =~ \.(bmp|jpe?g)$ ]]; then
+            COMPREPLY+=("$name")
+        fi
+    done < <(compgen -f -- "$cur")
+}
+complete -F _bowmend_cli bowmend-cli
