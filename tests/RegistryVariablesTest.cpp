@@ -102,6 +102,8 @@ TEST_F(RegistryVariables, DamagedStoreGivesDefaultsAndTheNextExitWritesACleanFil
         {"binary", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, 3},
         {"enormous", enormous, 3},
         {"missing section", "REGEDIT4\n\"Phasing\"=dword:0000000c\n", 3},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + KeyText(Section, "\"Phasing\"=dword:0000000c\n"),
+         12},
         {"duplicate names",
          KeyText(Section, "\"Phasing\"=dword:00000005\n\"Phasing\"=dword:00000009\n"), 9},
         {"wrong types", KeyText(Section, "\"Phasing\"=hex(4):0c,00\n\"CorrectGeometry\"=\"yes\"\n"),
