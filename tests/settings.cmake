@@ -4,7 +4,7 @@ bowmend_test(registry_tests
   SOURCES RegistryTextTest.cpp RegistryStoreTest.cpp TestFiles.cpp
   LIBS bowmend_platform)
 bowmend_test(settings_tests
-  SOURCES RegistryVariablesTest.cpp RegistryFormInfoTest.cpp TestFiles.cpp
+  SOURCES RegistryVariablesTest.cpp RegistryFormInfoTest.cpp ScreenFitTest.cpp TestFiles.cpp
   LIBS bowmend_settings)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
