@@ -1,7 +1,10 @@
 #pragma once
-// Replaces a file without ever leaving it truncated: the bytes go to a temporary
-// file in the same folder, which is renamed over the target only when complete.
-// Destroying the writer before Commit removes the temporary file and keeps the old one.
+// Replaces a file without ever leaving it truncated: the bytes go to a temporary file in
+// the same folder, synced to disk and renamed over the target only when complete, so the
+// old file survives every failure. Where the system allows, the temporary file has no
+// name until then and not even a killed process leaves it behind; elsewhere its short
+// name is removed when a signal ends the process. Destroying the writer before Commit
+// removes the temporary file and keeps the old one.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +15,8 @@ namespace bowmend {
 
 class TAtomicFileWriter {
 public:
-    // Raises EFCreateError when the temporary file cannot be made.
+    // Raises EFCreateError when the target cannot be made (a name too long for its
+    // folder, a folder in its place) or the temporary file cannot.
     explicit TAtomicFileWriter(const std::string& fileName);
     ~TAtomicFileWriter();
     TAtomicFileWriter(const TAtomicFileWriter&) = delete;
@@ -23,15 +27,24 @@ public:
     // Flushes, syncs and renames over the target. Raises EWriteError.
     void Commit();
 
-    const std::string& TemporaryName() const { return FTempName; }
+    // Whether the temporary file is one without a name.
+    bool Hidden() const { return FHidden; }
+    // Tests turn nameless temporary files off to try what other systems do.
+    static void SetHiddenTemporaryFiles(bool allowed);
 
 private:
+    void Open();
     void FlushBuffer();
+    [[noreturn]] void Fail(int error);
     void Discard() noexcept;
 
     std::string FFileName;
-    std::string FTempName;
+    std::string FTargetName;  // the last part of FFileName
+    std::string FTempName;    // the temporary file's while it has a name
+    int FFolder = -1;         // where both names live, where the system has such handles
     int FHandle = -1;
+    int FSlot = -1;  // its entry in the table that a fatal signal clears
+    bool FHidden = false;
     std::vector<std::uint8_t> FBuffer;
     std::size_t FUsed = 0;
 };

@@ -19,6 +19,7 @@ inline constexpr std::uint32_t KeyQueryValue = 0x0001u;
 inline constexpr std::uint32_t KeySetValue = 0x0002u;
 inline constexpr std::uint32_t KeyAllAccess = 0xF003Fu;
 inline constexpr std::uint32_t KeyReadWrite = 0x2001Fu;
+inline constexpr std::uint32_t KeyRead = 0x20019u;
 
 class ERegistryException : public Exception {
     using Exception::Exception;

@@ -8,6 +8,8 @@ namespace bowmend::registry {
 namespace {
 
 constexpr std::string_view Header = "REGEDIT4";
+// Editors on Windows often save UTF-8 text with this mark in front.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -188,6 +190,7 @@ std::string DwordData(std::uint32_t value) {
 }
 
 std::vector<TRegValue> ParseRegText(std::string_view text, std::string_view section) {
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
     const auto lines = LogicalLines(text);
     std::vector<TRegValue> values;
     if (lines.empty() || lines.front() != Header) return values;

@@ -24,8 +24,8 @@ struct TRegValue {
 };
 
 // The values of the key whose section line reads [section]. A text without the REGEDIT4
-// header holds none; lines that do not parse and values of other sections are left out;
-// of two values with the same name the later counts.
+// header (after an optional UTF-8 byte-order mark) holds none; lines that do not parse and values
+// of other sections are left out; of two values with the same name the later counts.
 std::vector<TRegValue> ParseRegText(std::string_view text, std::string_view section);
 std::string FormatRegText(std::string_view section, const std::vector<TRegValue>& values);
 

@@ -47,11 +47,16 @@ TRegistryFormInfo::~TRegistryFormInfo() {
 }
 
 void TRegistryFormInfo::Restore() {
+    const TPlacement stored{FFormLeft->Value(), FFormTop->Value(), FFormClientWidth->Value(),
+                            FFormClientHeight->Value()};
+    const TPlacement placement =
+        FitToScreens(stored, FForm.Width() - FForm.ClientWidth(),
+                     FForm.Height() - FForm.ClientHeight(), FForm.Screens());
     FForm.SetWindowState(StateOf(FFormState->Value()));
-    FForm.SetLeft(FFormLeft->Value());
-    FForm.SetTop(FFormTop->Value());
-    FForm.SetClientWidth(FFormClientWidth->Value());
-    FForm.SetClientHeight(FFormClientHeight->Value());
+    FForm.SetLeft(placement.Left);
+    FForm.SetTop(placement.Top);
+    FForm.SetClientWidth(placement.ClientWidth);
+    FForm.SetClientHeight(placement.ClientHeight);
 }
 
 }  // namespace bowmend

@@ -3,8 +3,10 @@
 // minimised or maximised, and puts it back that way at the next start.
 
 #include <memory>
+#include <vector>
 
 #include "RegistryVariables.h"
+#include "ScreenFit.h"
 
 namespace bowmend {
 
@@ -27,6 +29,8 @@ public:
     virtual void SetClientWidth(int width) = 0;
     virtual int ClientHeight() const = 0;
     virtual void SetClientHeight(int height) = 0;
+    // The usable areas of the screens present now, the primary screen first.
+    virtual std::vector<TScreenArea> Screens() const = 0;
 };
 
 class TRegistryFormInfo {
@@ -39,8 +43,9 @@ public:
     TRegistryFormInfo(const TRegistryFormInfo&) = delete;
     TRegistryFormInfo& operator=(const TRegistryFormInfo&) = delete;
 
-    // Applies what was read at creation, unchecked: a window closed off-screen comes
-    // back off-screen. Its own size limits still apply.
+    // Applies what was read at creation where the window stays reachable on a present
+    // screen, else moves it onto the primary screen and fits it there (FitToScreens).
+    // Its own size limits still apply.
     void Restore();
 
 private:

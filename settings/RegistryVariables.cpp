@@ -49,10 +49,10 @@ TRegistryVariable::~TRegistryVariable() {
     }
 }
 
-// A missing key is never created by a read.
+// A missing key is never created by a read, and a key the user may only read is read.
 void TRegistryVariable::Load(const std::function<void(const TRegistry&)>& read) noexcept {
     try {
-        TRegistry registry(FRootKey);
+        TRegistry registry(FRootKey, KeyRead);
         if (!registry.KeyExists(FKeyPath)) return;
         registry.OpenKey(FKeyPath, false);
         read(registry);

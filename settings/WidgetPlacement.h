@@ -2,15 +2,23 @@
 // A top-level Qt widget seen as a window whose placement is remembered.
 
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 #include "RegistryFormInfo.h"
 
 namespace bowmend {
 
+// The available areas of the screens Qt knows, the primary screen first.
+std::vector<TScreenArea> DesktopScreens();
+
 class TWidgetPlacement : public IRememberedWindow {
 public:
-    // The widget must outlive this object.
-    explicit TWidgetPlacement(QWidget& window) : FWindow(window) {}
+    using TScreenSource = std::function<std::vector<TScreenArea>()>;
+
+    // The widget must outlive this object. Tests hand in screens of their own.
+    explicit TWidgetPlacement(QWidget& window, TScreenSource screens = DesktopScreens)
+        : FWindow(window), FScreens(std::move(screens)) {}
 
     TWindowState WindowState() const override;
     void SetWindowState(TWindowState state) override;
@@ -24,9 +32,11 @@ public:
     void SetClientWidth(int width) override { FWindow.resize(width, FWindow.height()); }
     int ClientHeight() const override { return FWindow.height(); }
     void SetClientHeight(int height) override { FWindow.resize(FWindow.width(), height); }
+    std::vector<TScreenArea> Screens() const override { return FScreens(); }
 
 private:
     QWidget& FWindow;
+    TScreenSource FScreens;
 };
 
 }  // namespace bowmend

@@ -28,6 +28,7 @@ public:
     void SetClientWidth(int width) override { W = width, Said("clientwidth", width); }
     int ClientHeight() const override { return H; }
     void SetClientHeight(int height) override { H = height, Said("clientheight", height); }
+    std::vector<TScreenArea> Screens() const override { return Areas; }
 
     void Said(const char* what, int value) {
         Calls.push_back(what + std::string("=") + std::to_string(value));
@@ -36,6 +37,8 @@ public:
     TWindowState State = TWindowState::wsNormal;
     int X = 192, Y = 114, W = 705, H = 334;
     std::vector<std::string> Calls;
+    // A 1280 x 1024 primary screen with a task bar, and a 1920 x 1080 one to its left.
+    std::vector<TScreenArea> Areas{{0, 0, 1280, 984}, {-1920, 0, 1920, 1080}};
 };
 
 class RegistryFormInfo : public TSettingsFixture {
@@ -68,7 +71,7 @@ TEST_F(RegistryFormInfo, FirstRunPutsTheWindowWhereItWasDesignedAndStoresAllSeve
                       "\"FormClientWidth\"=dword:000002c1\n\"FormClientHeight\"=dword:0000014e\n"));
 }
 
-TEST_F(RegistryFormInfo, RestoreAppliesStateThenPlaceThenClientSizeUnchecked) {
+TEST_F(RegistryFormInfo, RestoreAppliesStateThenPlaceThenClientSizeWhereTheWindowIsReachable) {
     const struct {
         const char* Name;
         const char* Stored;
@@ -78,7 +81,14 @@ TEST_F(RegistryFormInfo, RestoreAppliesStateThenPlaceThenClientSizeUnchecked) {
          "\"FormState\"=dword:00000002\n\"FormLeft\"=dword:fffff448\n\"FormTop\"=dword:0000c350\n"
          "\"FormWidth\"=dword:00000001\n\"FormHeight\"=dword:00000001\n"
          "\"FormClientWidth\"=dword:000003e8\n\"FormClientHeight\"=dword:00000320\n",
-         {"state=2", "left=-3000", "top=50000", "clientwidth=1000", "clientheight=800"}},
+         {"state=2", "left=0", "top=150", "clientwidth=1000", "clientheight=800"}},
+        {"on the screen left of the primary",
+         "\"FormLeft\"=dword:fffff830\n\"FormTop\"=dword:00000064\n",
+         {"state=0", "left=-2000", "top=100", "clientwidth=705", "clientheight=334"}},
+        {"larger than every screen",
+         "\"FormLeft\"=dword:00000000\n\"FormTop\"=dword:00000000\n"
+         "\"FormClientWidth\"=dword:00007fff\n\"FormClientHeight\"=dword:00007fff\n",
+         {"state=0", "left=0", "top=0", "clientwidth=1272", "clientheight=950"}},
         {"minimised, tiny",
          "\"FormState\"=dword:00000001\n\"FormClientWidth\"=dword:00000000\n\"FormClientHeight\"="
          "dword:ffffffff\n",

@@ -78,6 +78,12 @@ TEST(RegistryText, ReadsOnlyWhatParsesInItsOwnSection) {
         {"escaped name and the unnamed value", Own("\"a\\\"b\\\\c\"=dword:1\n@=\"default\"\n"),
          V{{"a\"b\\c", "dword:1"}, {"", "\"default\""}}},
         {"comments and blank lines", Own("; note\n\n\"A\"=dword:1\n"), V{{"A", "dword:1"}}},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + Own("\"A\"=dword:1\n"), V{{"A", "dword:1"}}},
+        {"byte-order mark with CRLF lines",
+         "\xEF\xBB\xBFREGEDIT4\r\n[" + std::string(Section) + "]\r\n\"A\"=dword:2\r\n",
+         V{{"A", "dword:2"}}},
+        {"byte-order mark not at the start", "\n\xEF\xBB\xBF" + Own("\"A\"=dword:1\n"), V{}},
+        {"half a byte-order mark", "\xEF\xBB" + Own("\"A\"=dword:1\n"), V{}},
         {"hex list over three lines", Own("\"H\"=hex:01,02,\\\n  03,04,\\\n  05\n\"A\"=dword:1\n"),
          V{{"H", "hex:01,02,03,04,05"}, {"A", "dword:1"}}},
     };

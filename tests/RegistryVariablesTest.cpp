@@ -2,6 +2,7 @@
 // key that the program file's name gives.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <climits>
@@ -102,6 +103,8 @@ TEST_F(RegistryVariables, DamagedStoreGivesDefaultsAndTheNextExitWritesACleanFil
         {"binary", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, 3},
         {"enormous", enormous, 3},
         {"missing section", "REGEDIT4\n\"Phasing\"=dword:0000000c\n", 3},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + KeyText(Section, "\"Phasing\"=dword:0000000c\n"),
+         12},
         {"duplicate names",
          KeyText(Section, "\"Phasing\"=dword:00000005\n\"Phasing\"=dword:00000009\n"), 9},
         {"wrong types", KeyText(Section, "\"Phasing\"=hex(4):0c,00\n\"CorrectGeometry\"=\"yes\"\n"),
@@ -122,6 +125,27 @@ TEST_F(RegistryVariables, DamagedStoreGivesDefaultsAndTheNextExitWritesACleanFil
                                        "\n\"CorrectGeometry\"=dword:00000000\n"))
             << c.Name;
     }
+}
+
+TEST_F(RegistryVariables, AReadOnlyStoreIsReadAndLeftAsItWas) {
+    const std::string stored =
+        KeyText(Section, "\"Phasing\"=dword:0000000c\n\"CorrectGeometry\"=dword:00000001\n");
+    WriteText(ConfigFile(KeyFile), stored);
+    ::chmod(ConfigFile(KeyFile).c_str(), 0444);
+    // Bit 1: the phasing was not read; bit 2: the tick was not read.
+    const int status = AsOrdinaryUser([] {
+        TRegistryInteger phasing("Phasing", 3);
+        TRegistryBoolean geometry("CorrectGeometry", false);
+        const int misread = (phasing.Value() != 12 ? 1 : 0) | (geometry.Value() ? 0 : 2);
+        phasing.SetValue(20);
+        return misread;
+    });
+    if (status == 77) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadText(ConfigFile(KeyFile)), stored);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ConfigFile("Ardenvale")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(RegistryVariables, TheKeyIsNamedAfterTheProgramFileWithoutItsLastExtension) {

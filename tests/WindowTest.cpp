@@ -380,15 +380,15 @@ TEST_F(Window, SettingsAndPlacementSurviveANewWindow) {
         const auto form = Open();
         form->UpDownPhasing->SetPosition(17);
         form->CheckBoxCorrectGeometry->setChecked(true);
-        form->resize(820, 410);
+        form->resize(760, 410);  // within the offscreen platform's 800 x 600 screen
         QCoreApplication::processEvents();
         form->ButtonCloseClick();
     }
     const auto form = Open();
     EXPECT_EQ(form->EditPhasing->text(), "17");
     EXPECT_TRUE(form->CheckBoxCorrectGeometry->isChecked());
-    EXPECT_EQ(form->size(), QSize(820, 410));
-    EXPECT_EQ(form->ScrollBoxSource->width(), 820 / 2 - 8);
+    EXPECT_EQ(form->size(), QSize(760, 410));
+    EXPECT_EQ(form->ScrollBoxSource->width(), 760 / 2 - 8);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -210,7 +212,7 @@ TEST_F(QvrControls, ASecondLoadedReadsNothingMore) {
 
 TEST_F(QvrControls, AQtWindowComesBackWhereItWasWithinItsOwnMinimumSize) {
     Store(
-        "\"FormLeft\"=dword:fffffe0c\n\"FormTop\"=dword:00000028\n"
+        "\"FormLeft\"=dword:ffffffe2\n\"FormTop\"=dword:00000028\n"
         "\"FormClientWidth\"=dword:00000064\n\"FormClientHeight\"=dword:00000032\n");
     QWidget window;
     window.setMinimumSize(400, 300);
@@ -219,13 +221,54 @@ TEST_F(QvrControls, AQtWindowComesBackWhereItWasWithinItsOwnMinimumSize) {
     {
         TRegistryFormInfo info(placement);
         info.Restore();
-        EXPECT_EQ(window.pos(), QPoint(-500, 40));
+        EXPECT_EQ(window.pos(), QPoint(-30, 40));
         EXPECT_EQ(window.size(), QSize(400, 300));
         window.resize(640, 480);
     }
     TRegistryInteger clientWidth("FormClientWidth", 0), clientHeight("FormClientHeight", 0);
     EXPECT_EQ(clientWidth.Value(), 640);
     EXPECT_EQ(clientHeight.Value(), 480);
+}
+
+TEST_F(QvrControls, AQtWindowStoredOutOfReachComesBackOnThePrimaryScreen) {
+    // A 1024 x 768 primary screen and a 1280 x 1024 one to its right.
+    const auto screens = [] {
+        return std::vector<TScreenArea>{{0, 0, 1024, 768}, {1024, 0, 1280, 1024}};
+    };
+    const struct {
+        const char* Name;
+        const char* Stored;
+        QRect Expected;
+    } cases[] = {
+        {"on the second screen", "\"FormLeft\"=dword:000005dc\n\"FormTop\"=dword:00000190\n",
+         QRect(1500, 400, 705, 334)},
+        {"off every screen", "\"FormLeft\"=dword:fffff448\n\"FormTop\"=dword:0000c350\n",
+         QRect(0, 768 - 334, 705, 334)},
+        {"larger than every screen",
+         "\"FormLeft\"=dword:00000064\n\"FormTop\"=dword:00000064\n"
+         "\"FormClientWidth\"=dword:00007fff\n\"FormClientHeight\"=dword:00007fff\n",
+         QRect(0, 0, 1024, 768)},
+    };
+    for (const auto& c : cases) {
+        Store(c.Stored);
+        QWidget window;
+        window.setGeometry(192, 114, 705, 334);
+        TWidgetPlacement placement(window, screens);
+        TRegistryFormInfo(placement).Restore();
+        EXPECT_EQ(window.geometry(), c.Expected) << c.Name;
+    }
+}
+
+TEST_F(QvrControls, WithoutScreensOfItsOwnThePlacementUsesTheDesktops) {
+    Store(
+        "\"FormLeft\"=dword:fffff448\n\"FormTop\"=dword:0000c350\n"
+        "\"FormClientWidth\"=dword:00007fff\n\"FormClientHeight\"=dword:00007fff\n");
+    QWidget window;
+    window.setGeometry(192, 114, 705, 334);
+    TWidgetPlacement placement(window);
+    TRegistryFormInfo(placement).Restore();
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    EXPECT_EQ(window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The temporary file on POSIX systems. Both names are taken relative to a handle on the
+// folder, so a change of working folder cannot send the rename elsewhere and the
+// signal handler needs no path. On Linux the file is made with O_TMPFILE, without a
+// name; it gets a short one only for the link-and-rename that publishes it.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "AtomicFile.h"
+#include "AtomicFileCleanup.h"
+#include "Exceptions.h"
+
+namespace bowmend {
+
+namespace {
+
+#ifdef O_PATH
+constexpr int FolderMode = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int FolderMode = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+// Name collisions are only ever a coincidence of random names; more are someone's doing.
+constexpr int NameAttempts = 100;
+
+std::string DescriptorPath(int handle) { return "/proc/self/fd/" + std::to_string(handle); }
+
+// A file without a name in folder, or -1 where the file system cannot make one or the
+// process cannot link it in later.
+int OpenNameless(int folder) {
+#ifdef O_TMPFILE
+    const int handle = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (handle >= 0 && ::access(DescriptorPath(handle).c_str(), F_OK) != 0) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+// Linux closes the handle even when close reports EINTR.
+bool Close(int handle) { return ::close(handle) == 0 || errno == EINTR; }
+
+}  // namespace
+
+void TAtomicFileWriter::Open() {
+    const auto slash = FFileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : FFileName.substr(0, slash);
+    FTargetName = slash == std::string::npos ? FFileName : FFileName.substr(slash + 1);
+    const auto cannot = [&](int error) {
+        throw EFCreateError("Cannot create file \"" + FFileName + "\". " + std::strerror(error));
+    };
+    if (FTargetName.empty() || FTargetName == "." || FTargetName == "..") cannot(EISDIR);
+    FFolder = ::open(folder.c_str(), FolderMode);
+    if (FFolder < 0) cannot(errno);
+    const long longest = ::fpathconf(FFolder, _PC_NAME_MAX);
+    if (longest > 0 && FTargetName.size() > static_cast<std::size_t>(longest)) cannot(ENAMETOOLONG);
+    struct stat old {};
+    const bool replacing = ::fstatat(FFolder, FTargetName.c_str(), &old, 0) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) cannot(EISDIR);
+
+    FHandle = FHidden ? OpenNameless(FFolder) : -1;
+    FHidden = FHandle >= 0;
+    for (int attempt = 1; FHandle < 0; ++attempt) {
+        FTempName = atomicfile::TemporaryName();
+        FSlot = atomicfile::Register(FFolder, FTempName);
+        FHandle =
+            ::openat(FFolder, FTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (FHandle >= 0) break;
+        const int error = errno;
+        atomicfile::Unregister(std::exchange(FSlot, -1));
+        FTempName.clear();
+        if (error != EEXIST || attempt == NameAttempts) cannot(error);
+    }
+    // A replaced file keeps its permissions; a new one gets the umask's.
+    if (replacing) (void)::fchmod(FHandle, old.st_mode & 07777);
+}
+
+void TAtomicFileWriter::Commit() {
+    FlushBuffer();
+    if (::fsync(FHandle) != 0) Fail(errno);
+    for (int attempt = 1; FHidden && FTempName.empty(); ++attempt) {
+        FTempName = atomicfile::TemporaryName();
+        FSlot = atomicfile::Register(FFolder, FTempName);
+        if (::linkat(AT_FDCWD, DescriptorPath(FHandle).c_str(), FFolder, FTempName.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            break;
+        const int error = errno;
+        atomicfile::Unregister(std::exchange(FSlot, -1));
+        FTempName.clear();
+        if (error != EEXIST || attempt == NameAttempts) Fail(error);
+    }
+    if (!Close(std::exchange(FHandle, -1))) Fail(errno);
+    if (::renameat(FFolder, FTempName.c_str(), FFolder, FTargetName.c_str()) != 0) Fail(errno);
+    FTempName.clear();
+    Discard();
+}
+
+void TAtomicFileWriter::Fail(int error) {
+    Discard();
+    throw EWriteError("Error writing file \"" + FFileName + "\". " + std::strerror(error));
+}
+
+void TAtomicFileWriter::Discard() noexcept {
+    if (FHandle >= 0) ::close(std::exchange(FHandle, -1));
+    if (!FTempName.empty()) ::unlinkat(FFolder, FTempName.c_str(), 0);
+    FTempName.clear();
+    atomicfile::Unregister(std::exchange(FSlot, -1));
+    if (FFolder >= 0) ::close(std::exchange(FFolder, -1));
+}
+
+}  // namespace bowmend
