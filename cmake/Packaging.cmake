@@ -26,7 +26,11 @@ string(REPLACE ";" "" BOWMEND_ABOUT "${BOWMEND_ABOUT}")
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME bowmend-cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION science)
 set(CPACK_COMPONENT_CLI_DESCRIPTION
-    "command line to ${BOWMEND_SUMMARY_TAIL}\n${BOWMEND_ABOUT}\n.\nThis package holds bowmend-cli, which corrects many files in one run, with its\nmanual page and bash completion.")
+    "command line to ${BOWMEND_SUMMARY_TAIL}\n${BOWMEND_ABOUT}\n.\nThis package holds bowmend-cli, which corrects many files in one run, with its\nmanual page and bash completion, and the Python module bowmend (numpy arrays,\nfiles, and Dask clusters).")
+# The module is built for the system's Python; the command line needs none of it.
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS
+    "python3 (>= 3.${Python3_VERSION_MINOR}~), python3 (<< 3.${Python3_VERSION_MINOR}.99), python3-numpy")
+set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS "python3-distributed")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME bowmend)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION graphics)
 set(CPACK_COMPONENT_WINDOW_DESCRIPTION

@@ -4,6 +4,7 @@ BOWMEND_PACKAGES=(
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev qt6-base-dev
   libjpeg-turbo-progs  # djpeg and cjpeg, the yardstick of the JPEG benchmarks
   dpkg-dev groff-base  # Debian packages and their manual pages
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot
 )
 

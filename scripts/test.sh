@@ -18,6 +18,12 @@ ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 bash scripts/package.sh >/dev/null
 bash tests/package_check.sh build/package
 
+# The Python module's tests, on the optimised build (the sanitized one cannot load it
+# into an uninstrumented interpreter).
+PYTHONPATH=build/package/python BOWMEND_CLI=build/package/cli/bowmend-cli \
+  BOWMEND_SWATHGEN=build/package/tools/bowmend-swathgen \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
+
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBOWMEND_FUZZ=ON -DBOWMEND_FUZZ_SECONDS="${BOWMEND_FUZZ_SECONDS:-60}"
 cmake --build build/fuzz

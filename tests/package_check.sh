@@ -17,11 +17,13 @@ expect_files() {
   done
 }
 expect_files "$cli" usr/bin/bowmend-cli usr/share/man/man1/bowmend-cli.1.gz \
-  usr/share/bash-completion/completions/bowmend-cli
+  usr/share/bash-completion/completions/bowmend-cli \
+  usr/lib/python3/dist-packages/bowmend/__init__.py usr/lib/python3/dist-packages/bowmend/dask.py
 expect_files "$window" usr/bin/bowmend usr/share/man/man1/bowmend.1.gz \
   usr/share/applications/bowmend.desktop usr/share/icons/hicolor/scalable/apps/bowmend.svg \
   usr/share/bowmend/sample.1km.bmp
-dpkg-deb -c "$cli" | grep -q "usr/bin/bowmend\$" && fail "bowmend-cli holds the window"
+cli_files=$(dpkg-deb -c "$cli")
+grep -q "usr/bin/bowmend\$" <<<"$cli_files" && fail "bowmend-cli holds the window"
 
 field() { dpkg-deb -f "$1" "$2"; }
 for deb in "$cli" "$window"; do
@@ -37,6 +39,10 @@ grep -q "libqt6" <<<"$(field "$cli" Depends)" && fail "bowmend-cli depends on Qt
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$cli" "$unpacked"
+grep -q "usr/lib/python3/dist-packages/bowmend/_bowmend.*\.so\$" <<<"$cli_files" ||
+  fail "bowmend-cli lacks the Python extension"
+PYTHONPATH="$unpacked/usr/lib/python3/dist-packages" /usr/bin/python3 -c "import bowmend" ||
+  fail "the unpacked Python module does not import"
 "$unpacked/usr/bin/bowmend-cli" --version | grep -q "^bowmend-cli $(field "$cli" Version | cut -d- -f1)\$" ||
   fail "the unpacked bowmend-cli does not print its version"
 echo "packages look right:"
