@@ -9,7 +9,7 @@ command -v /usr/bin/time >/dev/null || apt-get install -y -qq time
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target bowmend_bench bowmend-cli bowmend-swathgen
+cmake --build "$build"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,3 +25,8 @@ for input in "$work/granule.250m.jpg" "$work/granule.bmp"; do
       "$build/cli/bowmend-cli" -q --class 250m --phase 3 --geometry "$input"
   done
 done
+
+# The Python module: the GIL released, and Dask's overhead against bowmend-cli -j 2.
+if [ -d "$build/python/bowmend" ]; then
+  /usr/bin/python3 bench/python_bench.py "$build" 20
+fi
