@@ -64,9 +64,12 @@ void TAtomicFileWriter::Open() {
     if (FFolder < 0) cannot(errno);
     const long longest = ::fpathconf(FFolder, _PC_NAME_MAX);
     if (longest > 0 && FTargetName.size() > static_cast<std::size_t>(longest)) cannot(ENAMETOOLONG);
+    // The rename replaces a link itself, so only a real folder is in the way.
     struct stat old {};
+    if (::fstatat(FFolder, FTargetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(old.st_mode))
+        cannot(EISDIR);
     const bool replacing = ::fstatat(FFolder, FTargetName.c_str(), &old, 0) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) cannot(EISDIR);
 
     FHandle = FHidden ? OpenNameless(FFolder) : -1;
     FHidden = FHandle >= 0;

@@ -90,6 +90,19 @@ TEST_P(AtomicFile, NoTargetRaisesBeforeAnythingIsWritten) {
     }
 }
 
+TEST_P(AtomicFile, ALinkInTheTargetsPlaceIsReplacedItself) {
+    std::filesystem::create_directory(FDir.File("folder"));
+    std::filesystem::create_directory_symlink("folder", FDir.File("link.bmp"));
+    {
+        TAtomicFileWriter writer(FDir.File("link.bmp"));
+        writer.Write("new", 3);
+        writer.Commit();
+    }
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(FDir.File("link.bmp"))));
+    EXPECT_TRUE(std::filesystem::is_empty(FDir.File("folder")));
+}
+
 TEST_P(AtomicFile, EveryNameTheFileSystemTakesCanBeWritten) {
     for (std::size_t length : {1u, 8u, 200u, 244u, 254u, 255u}) {
         TTempDir dir;
