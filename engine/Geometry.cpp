@@ -157,21 +157,26 @@ void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
             sources.Offset, sources.Scaled, 3 * std::size_t(copy.Width()),
             3 * std::size_t(image.Width()), TResampleKernel::GroupSizes().back());
     const TResampler resampler{sources, kernel.get(), bytes};
-    // Blocks of 100 rows go round the threads, started once; the calling thread reports
-    // each block's first row, in order, as it reaches its own turn.
-    const int blocks = (h + 99) / 100;
+    ForEachRowInBlocks(h, progress, threads,
+                       [&](int r) { resampler.Row(copy.ScanLine(r), image.ScanLine(r)); });
+    image.Modified();
+}
+
+// Blocks of 100 rows go round the threads, started once; the calling thread reports
+// each block's first row, in order, as it reaches its own turn.
+void ForEachRowInBlocks(int height, const TProgress& progress, int threads,
+                        const std::function<void(int)>& row) {
+    const int blocks = (height + 99) / 100;
     const int parts = std::max(1, std::min(EffectiveThreads(threads), blocks));
     ParallelFor(0, parts, parts, [&](int first, int last) {
         for (int part = first; part < last; ++part)
             for (int block = part; block < blocks; block += parts) {
                 if (part == 0 && progress)
                     for (int b = block; b < std::min(blocks, block + parts); ++b)
-                        progress(100 * b, h - 1);
-                for (int r = 100 * block; r < std::min(h, 100 * block + 100); ++r)
-                    resampler.Row(copy.ScanLine(r), image.ScanLine(r));
+                        progress(100 * b, height - 1);
+                for (int r = 100 * block; r < std::min(height, 100 * block + 100); ++r) row(r);
             }
     });
-    image.Modified();
 }
 
 }  // namespace bowmend
