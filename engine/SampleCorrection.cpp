@@ -21,8 +21,11 @@ std::vector<float> WidenedColumns(int width, const TCorrectionSettings& settings
     return ColumnTable(settings.Resolution, width);
 }
 
+// A result of the same shape keeps its planes: every sample is written anew.
 void AllocateLike(TSampleImage& image, int width, const TSampleImage& source) {
-    image.Allocate(width, source.Height(), source.Bands(), source.Type());
+    if (image.Width() != width || image.Height() != source.Height() ||
+        image.Bands() != source.Bands() || image.Type() != source.Type())
+        image.Allocate(width, source.Height(), source.Bands(), source.Type());
     image.BandInfo = source.BandInfo;
     image.Metadata = source.Metadata;
     if (width == source.Width()) image.Georeference = source.Georeference;

@@ -1,5 +1,6 @@
 #include "SampleKernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -25,18 +26,11 @@ void BlendPlain(const T* p0, const T* p1, const float* w, T* out, int count) {
     }
 }
 
-// Whole chunks, the last one overlapping the one before; runs shorter than a chunk go
-// the plain way. Nothing past the run's end is read or written.
-template <int Samples, class T, typename Chunk>
-inline void InChunks(const T* p0, const T* p1, const float* w, T* out, int count,
-                     const Chunk& chunk) {
-    if (count < Samples) return BlendPlain(p0, p1, w, out, count);
-    for (int x = 0;; x += Samples) {
-        if (x + Samples > count) x = count - Samples;
-        chunk(p0 + x, p1 + x, w + x, out + x);
-        if (x + Samples == count) return;
-    }
-}
+// The vector kernels work in whole chunks, the last one overlapping the one before;
+// runs shorter than a chunk go the plain way. Nothing past the run's end is read or
+// written. Each writes the loop out itself, so the chunk is compiled inline for the
+// kernel's own target.
+inline int ChunkStart(int x, int samples, int count) { return std::min(x, count - samples); }
 
 #ifdef BOWMEND_WIDE_KERNELS
 
@@ -80,9 +74,11 @@ BOWMEND_AVX2 inline void Chunk8(const T* p0, const T* p1, const float* w, T* out
 
 template <class T>
 BOWMEND_AVX2 void BlendAvx2(const T* p0, const T* p1, const float* w, T* out, int count) {
-    InChunks<8>(p0, p1, w, out, count,
-                [](const T* a, const T* b, const float* ws, T* o)
-                    BOWMEND_AVX2 { Chunk8(a, b, ws, o); });
+    if (count < 8) return BlendPlain(p0, p1, w, out, count);
+    for (int x = 0; x < count; x += 8) {
+        const int at = ChunkStart(x, 8, count);
+        Chunk8(p0 + at, p1 + at, w + at, out + at);
+    }
 }
 
 template <class T>
@@ -114,9 +110,11 @@ BOWMEND_AVX512 inline void Chunk16(const T* p0, const T* p1, const float* w, T* 
 
 template <class T>
 BOWMEND_AVX512 void BlendAvx512(const T* p0, const T* p1, const float* w, T* out, int count) {
-    InChunks<16>(p0, p1, w, out, count,
-                 [](const T* a, const T* b, const float* ws, T* o)
-                     BOWMEND_AVX512 { Chunk16(a, b, ws, o); });
+    if (count < 16) return BlendPlain(p0, p1, w, out, count);
+    for (int x = 0; x < count; x += 16) {
+        const int at = ChunkStart(x, 16, count);
+        Chunk16(p0 + at, p1 + at, w + at, out + at);
+    }
 }
 
 template <class T>
