@@ -28,7 +28,7 @@ void AllocateLike(TSampleImage& image, int width, const TSampleImage& source) {
         image.Allocate(width, source.Height(), source.Bands(), source.Type());
     image.BandInfo = source.BandInfo;
     image.Metadata = source.Metadata;
-    if (width == source.Width()) image.Georeference = source.Georeference;
+    image.Georeference = width == source.Width() ? source.Georeference : TGeoreference{};
 }
 
 void Copy(const TSampleImage& source, TSampleImage& result) {

@@ -16,6 +16,8 @@
 //   outer bands show their source rows unchanged; rows above the image read as its
 //   top row; there is no dark-row repair.
 // - Nearest: every sample copied from the nearer of its two sources, never blended.
+// - Progress: the bands, then the rows of the Geometry step, as for a picture; 8-bit
+//   images of other than three bands report each band's picture in turn.
 
 #include "CorrectionRun.h"
 #include "SampleImage.h"
