@@ -15,15 +15,15 @@ public:
         int First, Last;  // columns First .. Last - 1
         int SourceRow;    // row yt of the band; yt + 1 lies below it, at most row s
     };
+    struct TInexact {
+        int Column, SourceRow;
+    };
 
     // nearest: every position moved to the nearer of its two rows, so each weight is 0.
     TBandPlan(int width, int scanHeight, bool nearest, int threads);
 
     int ScanHeight() const { return static_cast<int>(FRows.size()); }
     const std::vector<TRun>& Runs(int i) const { return FRows[i].Runs; }
-    struct TInexact {
-        int Column, SourceRow;
-    };
     const std::vector<TInexact>& Inexact(int i) const { return FRows[i].Inexact; }
     const float* Weights(int i) const {
         return FWeights.get() + static_cast<std::size_t>(i) * FWidth;
