@@ -18,6 +18,7 @@
 #include "Geometry.h"
 #include "ImageFiles.h"
 #include "JPEG_IO.h"
+#include "SampleCorrection.h"
 
 namespace bowmend {
 namespace {
@@ -80,6 +81,44 @@ void BM_RemapPass(benchmark::State& state) {
     Touch(dest);
     const TCorrectionSettings settings{.Resolution = TResolution::Class250m, .Phase = 3};
     for (auto _ : state) RemoveBowTie(source, dest, settings, Hooks(state.range(0)));
+}
+
+// A 16-bit science band of the granule's size, values across the whole range.
+const TSampleImage& SampleGranule() {
+    static TSampleImage image;
+    if (!image.Empty()) return image;
+    image.Allocate(GranuleWidth, GranuleHeight, 1, TSampleType::UInt16);
+    std::uint32_t h = 12345;
+    for (int y = 0; y < GranuleHeight; ++y) {
+        std::uint16_t* row = image.RowAs<std::uint16_t>(0, y);
+        for (int x = 0; x < GranuleWidth; ++x) {
+            h = h * 1664525u + 1013904223u;
+            row[x] = static_cast<std::uint16_t>(((x + y) * 97) ^ (h >> 20));
+        }
+    }
+    return image;
+}
+
+void BM_MemcpySampleGranule(benchmark::State& state) {
+    const TSampleImage& from = SampleGranule();
+    TSampleImage to;
+    to.Allocate(from.Width(), from.Height(), 1, from.Type());
+    std::memset(to.Plane(0), 0, to.PlaneBytes());
+    for (auto _ : state) {
+        std::memcpy(to.Plane(0), from.Plane(0), from.PlaneBytes());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * from.PlaneBytes()));
+}
+
+// The band pass on 16-bit samples: the band rows worked out, every band, the rows no
+// band covers. The result keeps its planes from one run to the next.
+void BM_SampleBandPass(benchmark::State& state) {
+    const TSampleImage& source = SampleGranule();
+    TSampleImage result;
+    const TCorrectionSettings settings{.Resolution = TResolution::Class250m, .Phase = 3};
+    RemoveBowTie(source, result, settings, Hooks(state.range(0)));
+    for (auto _ : state) RemoveBowTie(source, result, settings, Hooks(state.range(0)));
 }
 
 void BM_GeometryResample(benchmark::State& state) {
@@ -156,6 +195,8 @@ void BM_BmpFileFloor(benchmark::State& state) {
 BENCHMARK(BM_MemcpyGranule)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyGeometryOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemapPass)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpySampleGranule)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleBandPass)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GeometryResample)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegCodecFloor)
     ->Unit(benchmark::kMillisecond)

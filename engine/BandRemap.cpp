@@ -28,11 +28,12 @@ bool TBandRemapper::Handles(const TExtBitmap& source, const TExtBitmap& dest) {
            dest.Width() == source.Width() && source.Width() >= 2;
 }
 
-TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threads)
+TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threads, bool nearest)
     : FSource(source),
       FWidth(source.Width()),
       FBytes(source.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3),
-      FPixelByPixel(FBytes == 3 && FWidth > LibraryRemapMaxWidth),
+      FNearest(nearest),
+      FPixelByPixel(!nearest && FBytes == 3 && FWidth > LibraryRemapMaxWidth),
       FRows(scanHeight),
       FScaled(std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(FWidth) *
                                                              scanHeight)) {
@@ -58,7 +59,7 @@ void TBandRemapper::PlanRow(const TBowTieRows& model, int i) {
     TBandRow& row = FRows[i];
     std::int32_t* scaled = FScaled.get() + static_cast<std::size_t>(i) * FWidth;
     for (int c = 0; c < FWidth; ++c) {
-        const float y = model(i, c);
+        const float y = FNearest ? NearerRow(model(i, c)) : model(i, c);
         const int yt = static_cast<int>(y);
         const float w = y - static_cast<float>(yt);
         scaled[c] = ScaledWeight(w);

@@ -16,8 +16,8 @@ class TBowTieRows;
 class TBandRemapper {
 public:
     // Works out the runs and weights of every band row from the bow-tie model, on up to
-    // `threads` threads (0: one per core).
-    TBandRemapper(int scanHeight, const TExtBitmap& source, int threads);
+    // `threads` threads (0: one per core); nearest: from the nearer of the two rows.
+    TBandRemapper(int scanHeight, const TExtBitmap& source, int threads, bool nearest = false);
 
     // Whether this way gives the same result as the strip way for these images.
     static bool Handles(const TExtBitmap& source, const TExtBitmap& dest);
@@ -55,8 +55,10 @@ private:
     const TExtBitmap& FSource;
     int FWidth;
     int FBytes;  // per source pixel: 1 or 3
+    bool FNearest;
     // Strips this wide go pixel by pixel, which leaves a pixel alone when the row below
-    // its source row lies outside the strip; it keeps the blank strip's white.
+    // its source row lies outside the strip; it keeps the blank strip's white. Not so
+    // when the rows are nearest rows, which that path takes without a row below.
     bool FPixelByPixel;
     std::vector<TBandRow> FRows;
     // Per band row, one weight per pixel in 2^-23 units; left unset until the rows are

@@ -38,11 +38,13 @@ TBowTieRows::TBowTieRows(std::int32_t width, std::int32_t scanHeight)
     for (std::int32_t c = 0; c < width; ++c) FShare[c] = EdgeShare(cx, c);
 }
 
-void FillBowTieTable(TRemapArray& table) {
+void FillBowTieTable(TRemapArray& table, bool nearest) {
     const TBowTieRows rows(table.FWidth, table.FHeight);
     for (std::int32_t i = 0; i < table.FHeight; ++i)
-        for (std::int32_t c = 0; c < table.FWidth; ++c)
-            SetRemapEntry(table, c, i, static_cast<float>(c), rows(i, c));
+        for (std::int32_t c = 0; c < table.FWidth; ++c) {
+            const float y = rows(i, c);
+            SetRemapEntry(table, c, i, static_cast<float>(c), nearest ? NearerRow(y) : y);
+        }
 }
 
 }  // namespace bowmend

@@ -2,6 +2,7 @@
 // The bow-tie model: how far each row of a scan band is pulled towards the band's
 // middle, growing with the square of the distance from the swath centre.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -37,7 +38,15 @@ private:
     std::vector<float> FShare;  // how much of the distance to the middle each column takes
 };
 
-// Fills a W x s table: identity columns, rows from BowTieRow. Needs W >= 2.
-void FillBowTieTable(TRemapArray& table);
+// The nearer of the two rows a position lies between, the upper one at exactly half
+// way: with it every weight is 0 and each sample is copied, never blended.
+inline float NearerRow(float y) {
+    const float yt = std::trunc(y);
+    return y - yt > 0.5f ? yt + 1 : yt;
+}
+
+// Fills a W x s table: identity columns, rows from BowTieRow, or from the nearer of
+// its two rows. Needs W >= 2.
+void FillBowTieTable(TRemapArray& table, bool nearest = false);
 
 }  // namespace bowmend

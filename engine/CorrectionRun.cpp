@@ -11,46 +11,12 @@
 #include "Parallel.h"
 #include "RemapArray.h"
 #include "Resolution.h"
+#include "RunScope.h"
 #include "StripRemap.h"
 
 namespace bowmend {
 
 namespace {
-
-// Bands handed to the threads at a time; progress is reported band by band before each.
-constexpr int BandsPerBatch = 16;
-
-class TBusyScope {
-public:
-    explicit TBusyScope(const TCorrectionHooks& hooks)
-        : FHooks(hooks), FPriority(hooks.IdlePriority) {
-        if (FHooks.Busy) FHooks.Busy(true);
-    }
-    ~TBusyScope() {
-        if (FHooks.Busy) FHooks.Busy(false);
-    }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
-
-private:
-    const TCorrectionHooks& FHooks;
-    TIdlePriorityScope FPriority;
-};
-
-// Remembers the maximum so that a later position can be reported against it.
-class TProgressReport {
-public:
-    explicit TProgressReport(const TProgress& progress) : FProgress(progress) {}
-    void operator()(int position, int maximum) {
-        FMaximum = maximum;
-        if (FProgress) FProgress(position, maximum);
-    }
-    void Position(int position) { (*this)(position, FMaximum); }
-
-private:
-    const TProgress& FProgress;
-    int FMaximum = 0;
-};
 
 struct TBandWalk {
     const TExtBitmap& Source;
@@ -79,7 +45,8 @@ void WalkThroughStrips(const TBandWalk& walk, const TRemapArray& table, TProgres
         if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
         stripIn.Draw(0, -v, walk.Source);
         if (Corrected(walk, k))
-            RemapStrip(table, stripIn, stripOut, 1, false);
+            // Whole rows in the table: taken as they are, also on the pixel-by-pixel path.
+            RemapStrip(table, stripIn, stripOut, walk.Settings.Nearest ? 0 : 1, false);
         else
             stripOut.FillRect({0, 0, stripOut.Width(), stripOut.Height()});
         walk.Dest.Draw(0, v, stripOut);
@@ -87,7 +54,7 @@ void WalkThroughStrips(const TBandWalk& walk, const TRemapArray& table, TProgres
 }
 
 void WalkDirect(const TBandWalk& walk, TProgressReport& report, int threads) {
-    const TBandRemapper remapper(walk.S, walk.Source, threads);
+    const TBandRemapper remapper(walk.S, walk.Source, threads, walk.Settings.Nearest);
     for (int first = 0; first <= walk.BandCount; first += BandsPerBatch) {
         const int last = std::min(walk.BandCount + 1, first + BandsPerBatch);
         for (int k = first; k < last; ++k) {
@@ -168,7 +135,7 @@ void Run(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& 
             WalkDirect(walk, report, hooks.Threads);
         } else {
             TRemapArray table(source.Width(), *s);
-            FillBowTieTable(table);
+            FillBowTieTable(table, settings.Nearest);
             dest.FillRect({0, 0, dest.Width(), dest.Height()});
             WalkThroughStrips(walk, table, report);
         }
@@ -176,7 +143,8 @@ void Run(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& 
         if (settings.CorrectGeometry)
             CorrectGeometry(
                 dest, settings.Resolution,
-                [&report](int position, int maximum) { report(position, maximum); }, hooks.Threads);
+                [&report](int position, int maximum) { report(position, maximum); }, hooks.Threads,
+                settings.Nearest);
         dest.Modified();
         report.Position(0);
     }

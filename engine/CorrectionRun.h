@@ -20,6 +20,9 @@ struct TCorrectionSettings {
     int Phase = DefaultPhase;  // rows the bands are shifted up
     bool CorrectGeometry = false;
     bool Full = true;  // false: a preview of the middle bands
+    // Each sample copied from the nearer of its two sources instead of blended, for
+    // categorical data: no value comes out that did not go in.
+    bool Nearest = false;
 };
 
 struct TCorrectionHooks {

@@ -42,13 +42,15 @@ struct TColumnSource {
     std::vector<float> Weight;
 };
 
-TColumnSource ColumnSources(const std::vector<float>& positions, int sourceWidth, int bytes) {
+// A weight of exactly 1 (2^23 units) takes the right pixel whole, in every kernel.
+TColumnSource ColumnSources(const std::vector<float>& positions, int sourceWidth, int bytes,
+                            bool nearest) {
     TColumnSource s;
     s.Weight.reserve(positions.size());
     for (float p : positions) {
         const float whole = std::trunc(p);
         const int idx = static_cast<int>(std::clamp<float>(whole, 0, sourceWidth - 2));
-        const float w = p - whole;
+        const float w = nearest ? NearerWeight(p - whole) : p - whole;
         const std::int32_t scaled = ScaledWeight(w);
         if (scaled < 0) s.Inexact.push_back(s.Offset.size());
         s.Offset.push_back(static_cast<std::uint32_t>(idx * bytes));
@@ -128,17 +130,17 @@ std::vector<float> ColumnTable(std::optional<TResolution> resolution, int width)
 }
 
 void CorrectGeometry(TExtBitmap& image, std::optional<TResolution> resolution,
-                     const TProgress& progress, int threads) {
+                     const TProgress& progress, int threads, bool nearest) {
     const auto format = image.PixelFormat();
     if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit) return;
     if (image.Width() < 2) return;
     const std::vector<float> table = ColumnTable(resolution, image.Width());
     if (table.empty()) return;
-    ResampleColumns(image, table, progress, threads);
+    ResampleColumns(image, table, progress, threads, nearest);
 }
 
 void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
-                     const TProgress& progress, int threads) {
+                     const TProgress& progress, int threads, bool nearest) {
     if (image.Width() < 2) return;
     TExtBitmap copy;
     copy.Swap(image);  // the pixels move to the copy; no byte is duplicated
@@ -148,28 +150,33 @@ void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
     image.XPelsPerMeter = copy.XPelsPerMeter;
     image.YPelsPerMeter = copy.YPelsPerMeter;
     const int bytes = copy.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
-    const TColumnSource sources = ColumnSources(positions, copy.Width(), bytes);
+    const TColumnSource sources = ColumnSources(positions, copy.Width(), bytes, nearest);
     std::unique_ptr<TResampleKernel> kernel;
     if (bytes == 3 && !TResampleKernel::GroupSizes().empty())
         kernel = std::make_unique<TResampleKernel>(
             sources.Offset, sources.Scaled, 3 * std::size_t(copy.Width()),
             3 * std::size_t(image.Width()), TResampleKernel::GroupSizes().back());
     const TResampler resampler{sources, kernel.get(), bytes};
-    // Blocks of 100 rows go round the threads, started once; the calling thread reports
-    // each block's first row, in order, as it reaches its own turn.
-    const int blocks = (h + 99) / 100;
+    ForEachRowInBlocks(h, progress, threads,
+                       [&](int r) { resampler.Row(copy.ScanLine(r), image.ScanLine(r)); });
+    image.Modified();
+}
+
+// Blocks of 100 rows go round the threads, started once; the calling thread reports
+// each block's first row, in order, as it reaches its own turn.
+void ForEachRowInBlocks(int height, const TProgress& progress, int threads,
+                        const std::function<void(int)>& row) {
+    const int blocks = (height + 99) / 100;
     const int parts = std::max(1, std::min(EffectiveThreads(threads), blocks));
     ParallelFor(0, parts, parts, [&](int first, int last) {
         for (int part = first; part < last; ++part)
             for (int block = part; block < blocks; block += parts) {
                 if (part == 0 && progress)
                     for (int b = block; b < std::min(blocks, block + parts); ++b)
-                        progress(100 * b, h - 1);
-                for (int r = 100 * block; r < std::min(h, 100 * block + 100); ++r)
-                    resampler.Row(copy.ScanLine(r), image.ScanLine(r));
+                        progress(100 * b, height - 1);
+                for (int r = 100 * block; r < std::min(height, 100 * block + 100); ++r) row(r);
             }
     });
-    image.Modified();
 }
 
 }  // namespace bowmend

@@ -3,6 +3,7 @@
 // numbers of pixels. Source columns are equally spaced in scan angle up to 55 degrees.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ExtBitmap.h"
@@ -15,10 +16,19 @@ namespace bowmend {
 std::vector<float> ColumnTable(std::optional<TResolution> resolution, int width);
 
 // Leaves images other than 8- and 24-bit, classes without a ground sampling, and
-// images narrower than 2 pixels unchanged.
+// images narrower than 2 pixels unchanged. nearest: each pixel is copied from the
+// nearer of its two source pixels, the left one at exactly half way.
 void CorrectGeometry(TExtBitmap& image, std::optional<TResolution> resolution,
-                     const TProgress& progress, int threads = 1);
+                     const TProgress& progress, int threads = 1, bool nearest = false);
 void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
-                     const TProgress& progress, int threads = 1);
+                     const TProgress& progress, int threads = 1, bool nearest = false);
+
+// row(r) for every row r, on up to `threads` threads, with the first row of every
+// block of 100 reported in order against the last row: the rows' progress.
+void ForEachRowInBlocks(int height, const TProgress& progress, int threads,
+                        const std::function<void(int)>& row);
+
+// The weight of the right pixel that copies the nearer one: 0 or 1.
+inline float NearerWeight(float w) { return w > 0.5f ? 1.0f : 0.0f; }
 
 }  // namespace bowmend

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BMPBuilder.h"
+#include "BowTieModel.h"
 #include "CorrectionRun.h"
 #include "Exceptions.h"
 
@@ -59,11 +60,13 @@ struct TRun {
 };
 
 // Resolution by the window's list index, -1 for none.
-TCorrectionSettings Settings(int resolution, int phase, bool geometry, bool full) {
+TCorrectionSettings Settings(int resolution, int phase, bool geometry, bool full,
+                             bool nearest = false) {
     return {.Resolution = ResolutionAt(resolution),
             .Phase = phase,
             .CorrectGeometry = geometry,
-            .Full = full};
+            .Full = full,
+            .Nearest = nearest};
 }
 
 TRun Correct(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
@@ -169,6 +172,7 @@ TEST(RemoveBowTie, DirectPathMatchesTheStripPath) {
         bool greyPalette;
         int width, height, resolution, phase;
         bool geometry, full;
+        bool nearest = false;
     } cases[] = {
         {TPixelFormat::pf24bit, true, 120, 250, 0, 3, false, true},
         {TPixelFormat::pf24bit, true, 121, 250, 0, 0, false, true},
@@ -185,18 +189,23 @@ TEST(RemoveBowTie, DirectPathMatchesTheStripPath) {
         {TPixelFormat::pf8bit, true, 120, 250, 0, 3, true, true},
         {TPixelFormat::pf8bit, false, 121, 230, 2, 7, false, true},
         {TPixelFormat::pf8bit, true, 2, 60, 3, 0, false, true},
+        {TPixelFormat::pf24bit, true, 120, 250, 0, 3, true, true, true},
+        {TPixelFormat::pf24bit, true, 10950, 85, 0, 3, false, true, true},
+        {TPixelFormat::pf24bit, true, 101, 400, 3, 39, false, false, true},
+        {TPixelFormat::pf8bit, false, 121, 230, 2, 7, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << BitsPerPixel(c.format) << " bits, " << c.width << " x " << c.height
                      << ", class " << c.resolution << ", phase " << c.phase << ", geometry "
-                     << c.geometry << ", full " << c.full);
+                     << c.geometry << ", full " << c.full << ", nearest " << c.nearest);
         TExtBitmap source, strips, direct;
         RandomImage(source, c.format, c.width, c.height, c.width * 7 + c.phase);
         if (!c.greyPalette) source.SetPalette(test::TestPalette(256));
         ResultFor(source, strips);
         ResultFor(source, direct);
-        const TCorrectionSettings settings = Settings(c.resolution, c.phase, c.geometry, c.full);
+        const TCorrectionSettings settings =
+            Settings(c.resolution, c.phase, c.geometry, c.full, c.nearest);
         const TRun viaStrips = Correct(source, strips, settings, true);
         const TRun viaDirect = Correct(source, direct, settings, false);
         ASSERT_EQ(direct.Width(), strips.Width());
@@ -206,6 +215,30 @@ TEST(RemoveBowTie, DirectPathMatchesTheStripPath) {
                 << "row " << y;
         EXPECT_EQ(viaDirect.Progress, viaStrips.Progress);
         EXPECT_EQ(viaDirect.Progress.back().first, 0);
+    }
+}
+
+// Every pixel a band covers is the source pixel of the nearer of its two rows, also
+// where the strips go pixel by pixel.
+TEST(RemoveBowTie, NearestCopiesTheNearerSourceRow) {
+    for (const int width : {121, 10901}) {
+        SCOPED_TRACE(width);
+        TExtBitmap source, dest;
+        RandomImage(source, TPixelFormat::pf24bit, width, 47, 12);
+        ResultFor(source, dest);
+        const int s = 10, phase = 3;
+        Correct(source, dest, Settings(2, phase, false, true, true), false);
+        for (int k = 0; k <= BandCount(47, s); ++k) {
+            const int v = k * s - phase;
+            if (!BandAdmitted(v, s, 47)) continue;
+            for (int i = std::max(0, -v); i < s; ++i)
+                for (int c = 0; c < width; ++c) {
+                    const int row = v + static_cast<int>(NearerRow(BowTieRow(width, s, i, c)));
+                    if (row < 0) continue;  // the white above the image
+                    ASSERT_EQ(dest.Pixel(c, v + i), source.Pixel(c, row))
+                        << "band " << v << ", row " << i << ", column " << c;
+                }
+        }
     }
 }
 

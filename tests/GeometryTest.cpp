@@ -41,37 +41,43 @@ TEST(ColumnTable, WidthsAndOutermostPositions) {
     EXPECT_LT(ColumnTable(ResolutionAt(2), 5416).front(), 0.0f);
 }
 
-// The blend as written: extended precision, truncated, held to 0..255.
-std::uint8_t Reference(std::uint8_t s0, std::uint8_t s1, float position) {
+// The blend as written: extended precision, truncated, held to 0..255; or the nearer
+// pixel, the left one at exactly half way.
+std::uint8_t Reference(std::uint8_t s0, std::uint8_t s1, float position, bool nearest = false) {
     const long double whole = std::trunc(position);
     const long double w = static_cast<float>(position - static_cast<float>(whole));
+    if (nearest) return w > 0.5L ? s1 : s0;
     const long double v = (1 - w) * s0 + w * s1;
     return static_cast<std::uint8_t>(std::trunc(std::clamp<long double>(v, 0, 255)));
 }
 
 TEST(ResampleColumns, MatchesTheExtendedBlend) {
-    for (TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
-        TExtBitmap image;
-        test::RandomImage(image, format, 50, 3, 11);
-        const int bytes = format == TPixelFormat::pf8bit ? 1 : 3;
-        TExtBitmap before;
-        before.Assign(image);
-        std::vector<float> positions = {-0.75f, -0.3f, 0.0f,  0.5f,   0.4200439f, 1e-9f, 3.99999f,
-                                        48.0f,  48.5f, 49.0f, 49.75f, 60.25f,     25.1f};
-        ResampleColumns(image, positions, {});
-        ASSERT_EQ(image.Width(), static_cast<int>(positions.size()));
-        ASSERT_EQ(image.Height(), 3);
-        for (int y = 0; y < 3; ++y)
-            for (std::size_t k = 0; k < positions.size(); ++k) {
-                const int idx = std::clamp(static_cast<int>(std::trunc(positions[k])), 0, 48);
-                for (int j = 0; j < bytes; ++j) {
-                    const std::uint8_t s0 = before.ScanLine(y)[idx * bytes + j];
-                    const std::uint8_t s1 = before.ScanLine(y)[(idx + 1) * bytes + j];
-                    ASSERT_EQ(image.ScanLine(y)[k * bytes + j], Reference(s0, s1, positions[k]))
-                        << "position " << positions[k] << ", byte " << j;
+    for (const bool nearest : {false, true})
+        for (TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
+            SCOPED_TRACE(testing::Message() << "nearest " << nearest);
+            TExtBitmap image;
+            test::RandomImage(image, format, 50, 3, 11);
+            const int bytes = format == TPixelFormat::pf8bit ? 1 : 3;
+            TExtBitmap before;
+            before.Assign(image);
+            std::vector<float> positions = {-0.75f, -0.3f,    0.0f,  0.5f,  0.4200439f,
+                                            1e-9f,  3.99999f, 48.0f, 48.5f, 49.0f,
+                                            49.75f, 60.25f,   25.1f};
+            ResampleColumns(image, positions, {}, 1, nearest);
+            ASSERT_EQ(image.Width(), static_cast<int>(positions.size()));
+            ASSERT_EQ(image.Height(), 3);
+            for (int y = 0; y < 3; ++y)
+                for (std::size_t k = 0; k < positions.size(); ++k) {
+                    const int idx = std::clamp(static_cast<int>(std::trunc(positions[k])), 0, 48);
+                    for (int j = 0; j < bytes; ++j) {
+                        const std::uint8_t s0 = before.ScanLine(y)[idx * bytes + j];
+                        const std::uint8_t s1 = before.ScanLine(y)[(idx + 1) * bytes + j];
+                        ASSERT_EQ(image.ScanLine(y)[k * bytes + j],
+                                  Reference(s0, s1, positions[k], nearest))
+                            << "position " << positions[k] << ", byte " << j;
+                    }
                 }
-            }
-    }
+        }
 }
 
 TEST(ResampleColumns, RealTablesMatchTheExtendedBlend) {
@@ -79,56 +85,64 @@ TEST(ResampleColumns, RealTablesMatchTheExtendedBlend) {
     // fall below 0: the vector and scalar paths must both give the reference bytes.
     struct Case {
         int resolution, width;
-    } cases[] = {{0, 5416}, {1, 2708}, {2, 1354}, {3, 677}, {2, 5416}, {3, 1355}};
+        bool nearest = false;
+    } cases[] = {{0, 5416}, {1, 2708}, {2, 1354},       {3, 677},
+                 {2, 5416}, {3, 1355}, {0, 5416, true}, {2, 5416, true}};
     for (const Case& c : cases) {
         TExtBitmap image;
         test::RandomImage(image, TPixelFormat::pf24bit, c.width, 2, c.width);
         TExtBitmap before;
         before.Assign(image);
         const std::vector<float> positions = ColumnTable(ResolutionAt(c.resolution), c.width);
-        ResampleColumns(image, positions, {}, 2);
+        ResampleColumns(image, positions, {}, 2, c.nearest);
         for (int y = 0; y < 2; ++y)
             for (std::size_t k = 0; k < positions.size(); ++k) {
                 const int idx =
                     std::clamp(static_cast<int>(std::trunc(positions[k])), 0, c.width - 2);
                 for (int j = 0; j < 3; ++j)
-                    ASSERT_EQ(image.ScanLine(y)[3 * k + j],
-                              Reference(before.ScanLine(y)[3 * idx + j],
-                                        before.ScanLine(y)[3 * idx + 3 + j], positions[k]))
+                    ASSERT_EQ(
+                        image.ScanLine(y)[3 * k + j],
+                        Reference(before.ScanLine(y)[3 * idx + j],
+                                  before.ScanLine(y)[3 * idx + 3 + j], positions[k], c.nearest))
                         << "class " << c.resolution << ", width " << c.width << ", column " << k;
             }
     }
 }
 
 // Each vector kernel on its own, since the resample runs only the widest one here.
+// Weights of exactly 0 and 1 take the nearer pixel whole.
 TEST(ResampleKernel, EveryKernelMatchesTheExtendedBlendWhereItTakesAColumn) {
     for (const int group : TResampleKernel::GroupSizes())
-        for (auto [resolution, width] : {std::pair{0, 5416}, {1, 2708}, {3, 677}}) {
-            SCOPED_TRACE(testing::Message() << group << " pixels a group, class " << resolution
-                                            << ", width " << width);
-            TExtBitmap image;
-            test::RandomImage(image, TPixelFormat::pf24bit, width, 1, width + group);
-            const std::uint8_t* row = image.ScanLine(0);
-            const std::vector<float> positions = ColumnTable(ResolutionAt(resolution), width);
-            std::vector<std::uint32_t> offsets;
-            std::vector<std::int32_t> scaled;
-            for (float p : positions) {
-                offsets.push_back(3 * std::clamp(static_cast<int>(std::trunc(p)), 0, width - 2));
-                scaled.push_back(ScaledWeight(p - std::trunc(p)));
+        for (const bool nearest : {false, true})
+            for (auto [resolution, width] : {std::pair{0, 5416}, {1, 2708}, {3, 677}}) {
+                SCOPED_TRACE(testing::Message() << group << " pixels a group, class " << resolution
+                                                << ", width " << width << ", nearest " << nearest);
+                TExtBitmap image;
+                test::RandomImage(image, TPixelFormat::pf24bit, width, 1, width + group);
+                const std::uint8_t* row = image.ScanLine(0);
+                const std::vector<float> positions = ColumnTable(ResolutionAt(resolution), width);
+                std::vector<std::uint32_t> offsets;
+                std::vector<std::int32_t> scaled;
+                for (float p : positions) {
+                    offsets.push_back(3 *
+                                      std::clamp(static_cast<int>(std::trunc(p)), 0, width - 2));
+                    const float w = p - std::trunc(p);
+                    scaled.push_back(ScaledWeight(nearest ? NearerWeight(w) : w));
+                }
+                const TResampleKernel kernel(offsets, scaled, 3 * std::size_t(width),
+                                             3 * positions.size(), group);
+                std::vector<std::uint8_t> out(3 * positions.size());
+                kernel.Run(row, out.data());
+                std::vector<bool> taken(positions.size(), true);
+                for (std::size_t k : kernel.LeftOut()) taken[k] = false;
+                EXPECT_GT(std::count(taken.begin(), taken.end(), true), 0.9 * positions.size());
+                for (std::size_t k = 0; k < positions.size(); ++k)
+                    for (int j = 0; taken[k] && j < 3; ++j)
+                        ASSERT_EQ(out[3 * k + j],
+                                  Reference(row[offsets[k] + j], row[offsets[k] + 3 + j],
+                                            positions[k], nearest))
+                            << "column " << k;
             }
-            const TResampleKernel kernel(offsets, scaled, 3 * std::size_t(width),
-                                         3 * positions.size(), group);
-            std::vector<std::uint8_t> out(3 * positions.size());
-            kernel.Run(row, out.data());
-            std::vector<bool> taken(positions.size(), true);
-            for (std::size_t k : kernel.LeftOut()) taken[k] = false;
-            EXPECT_GT(std::count(taken.begin(), taken.end(), true), 0.9 * positions.size());
-            for (std::size_t k = 0; k < positions.size(); ++k)
-                for (int j = 0; taken[k] && j < 3; ++j)
-                    ASSERT_EQ(out[3 * k + j],
-                              Reference(row[offsets[k] + j], row[offsets[k] + 3 + j], positions[k]))
-                        << "column " << k;
-        }
 }
 
 TEST(CorrectGeometry, LeavesOtherImagesAlone) {
