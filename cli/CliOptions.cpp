@@ -11,7 +11,7 @@ std::string UsageText() {
     const std::string phases = std::to_string(MinPhase) + " to " + std::to_string(MaxPhase) +
                                " (default " + std::to_string(DefaultPhase) + ")";
     return "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto] [--phase N] [--geometry]\n"
-           "                   [--preview] [-o OUT] [-j JOBS] [-q] FILE...\n"
+           "                   [--preview] [--nearest] [-o OUT] [-j JOBS] [-q] FILE...\n"
            "Removes the bow-tie effect from swath images and writes each result next to its\n"
            "input as NAME.bowfix.bmp or NAME.bowfix.jpg.\n"
            "\n"
@@ -22,6 +22,8 @@ std::string UsageText() {
            "\n"
            "  --geometry   also stretch rows so equal ground distances take equal pixels\n"
            "  --preview    correct only the middle scans, as the window's Preview does\n"
+           "  --nearest    copy each sample from the nearer source sample, never blend\n"
+           "               (for classification layers and other categorical data)\n"
            "  -o OUT       output file (one input only; it keeps the input's format)\n"
            "  -j JOBS      files processed at once (default 1)\n"
            "  -q           no progress and no messages but errors\n"
@@ -83,6 +85,8 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.Job.Geometry = true;
         else if (a == "--preview")
             options.Job.Preview = true;
+        else if (a == "--nearest")
+            options.Job.Nearest = true;
         else if (a == "-o")
             options.Job.Output = value();
         else if (a == "-j")

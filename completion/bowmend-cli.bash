@@ -19,7 +19,7 @@ _bowmend_cli() {
             return ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--class --phase --geometry --preview -o -j -q
+        mapfile -t COMPREPLY < <(compgen -W "--class --phase --geometry --preview --nearest -o -j -q
             --help --version" -- "$cur")
         return
     fi

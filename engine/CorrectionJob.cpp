@@ -64,7 +64,8 @@ TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
                      {.Resolution = job.Resolution,
                       .Phase = options.Phase,
                       .CorrectGeometry = options.Geometry,
-                      .Full = !options.Preview},
+                      .Full = !options.Preview,
+                      .Nearest = options.Nearest},
                      hooks);
         WriteResultImage(result, output, input.Kind);
         job.Written = true;

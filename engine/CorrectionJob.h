@@ -16,7 +16,8 @@ struct TJobOptions {
     int Phase = DefaultPhase;
     bool Geometry = false;
     bool Preview = false;
-    std::string Output;  // empty: next to the input
+    bool Nearest = false;  // copy the nearer source sample instead of blending
+    std::string Output;    // empty: next to the input
 };
 
 // Sizes the result as the source (24-bit, black where no band reaches), refuses a

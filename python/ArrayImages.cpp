@@ -24,8 +24,7 @@ bool IsGrey(const py::array& array) {
 
 void CheckDtype(const py::array& array) {
     if (!array.dtype().is(py::dtype::of<std::uint8_t>()))
-        throw py::value_error("image must be uint8, not " +
-                              std::string(py::str(array.dtype())));
+        throw py::value_error("image must be uint8, not " + std::string(py::str(array.dtype())));
 }
 
 // The byte at (row, column, channel) of any strided array.

@@ -16,8 +16,7 @@ namespace {
 
 std::optional<TResolution> ClassNamed(const std::string& name) {
     if (const auto r = ResolutionNamed(name)) return r;
-    throw py::value_error("unknown resolution \"" + name +
-                          "\" (use 250m, 500m, 1km, 2km or 4km)");
+    throw py::value_error("unknown resolution \"" + name + "\" (use 250m, 500m, 1km, 2km or 4km)");
 }
 
 int CheckedPhase(int phase) {
@@ -27,13 +26,13 @@ int CheckedPhase(int phase) {
     return phase;
 }
 
-py::array Correct(const py::array& array, const std::string& resolution, int phase,
-                  bool geometry, bool preview, bool nearest, int threads) {
+py::array Correct(const py::array& array, const std::string& resolution, int phase, bool geometry,
+                  bool preview, bool nearest, int threads) {
     const TCorrectionSettings settings{.Resolution = ClassNamed(resolution),
                                        .Phase = CheckedPhase(phase),
                                        .CorrectGeometry = geometry,
-                                       .Full = !preview};
-    (void)nearest;
+                                       .Full = !preview,
+                                       .Nearest = nearest};
     TExtBitmap source, result;
     ImageFromArray(array, source);
     const bool grey = source.PixelFormat() == TPixelFormat::pf8bit;
@@ -49,12 +48,13 @@ py::array Correct(const py::array& array, const std::string& resolution, int pha
 
 std::string CorrectFile(const std::string& path, const std::string& output,
                         const std::string& resolution, std::optional<int> phase, bool geometry,
-                        bool preview, int threads) {
+                        bool preview, bool nearest, int threads) {
     TJobOptions options;
     if (resolution != "auto") options.Resolution = ClassNamed(resolution);
     options.Phase = CheckedPhase(phase.value_or(DefaultPhase));
     options.Geometry = geometry;
     options.Preview = preview;
+    options.Nearest = nearest;
     options.Output = output;
     TJobResult result;
     {
@@ -84,8 +84,8 @@ PYBIND11_MODULE(_bowmend, m) {
     });
     m.def("correct", &Correct, py::arg("image"), py::arg("resolution"), py::arg("phase"),
           py::arg("geometry"), py::arg("preview"), py::arg("nearest"), py::arg("threads"));
-    m.def("correct_file", &CorrectFile, py::arg("path"), py::arg("output"),
-          py::arg("resolution"), py::arg("phase"), py::arg("geometry"), py::arg("preview"),
+    m.def("correct_file", &CorrectFile, py::arg("path"), py::arg("output"), py::arg("resolution"),
+          py::arg("phase"), py::arg("geometry"), py::arg("preview"), py::arg("nearest"),
           py::arg("threads"));
 }
 

@@ -145,6 +145,32 @@ TEST_F(CliTest, PreviewCorrectsOnlyTheMiddleBands) {
     EXPECT_EQ(result.Pixel(676, 100), source.Pixel(676, 100));
 }
 
+// Categorical data: with --nearest a two-level picture keeps its two levels through the
+// bands and the Geometry step; blending would make levels in between.
+TEST_F(CliTest, NearestNeverMakesNewValues) {
+    TExtBitmap mask;
+    mask.SetPixelFormat(TPixelFormat::pf8bit);
+    mask.SetSize(677, 120);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 677; ++x) mask.ScanLine(y)[x] = ((x / 7 + y / 3) % 2) ? 200 : 10;
+    mask.SaveToFile(Dir->File("mask.bmp"));
+    for (const bool nearest : {false, true}) {
+        const std::string out = Dir->File("mask.out.bmp");
+        ASSERT_EQ(RunCli(std::string("-q --class 2km --phase 0 --geometry") +
+                         (nearest ? " --nearest" : "") + " -o " + out + " " + Dir->File("mask.bmp"))
+                      .Status,
+                  0);
+        const TExtBitmap result = Load(out);
+        bool onlyTwoLevels = true;
+        for (int y = 0; y < result.Height(); ++y)
+            for (int x = 0; x < 3 * result.Width(); ++x) {
+                const std::uint8_t v = result.ScanLine(y)[x];
+                onlyTwoLevels = onlyTwoLevels && (v == 200 || v == 10);
+            }
+        EXPECT_EQ(onlyTwoLevels, nearest);
+    }
+}
+
 TEST_F(CliTest, ClassIsGuessedFromTheNamePerFile) {
     // The JPEG's ".1km.j" tag selects 1km; the BMP keeps the starting 250m.
     ASSERT_EQ(

@@ -28,6 +28,14 @@ def test_same_bytes_as_the_command_line(swaths, tmp_path, kind, resolution, phas
     np.testing.assert_array_equal(result, expected)
 
 
+def test_nearest_gives_the_command_lines_bytes(swaths, tmp_path):
+    output = tmp_path / "cli.bmp"
+    assert run_cli("--class", "1km", "--geometry", "--nearest", "-o", output,
+                   swaths["colour"]).returncode == 0
+    result = bowmend.correct(read_bmp(swaths["colour"]), "1km", geometry=True, nearest=True)
+    np.testing.assert_array_equal(result, read_bmp(output))
+
+
 def test_preview_and_strided_input_give_the_command_lines_bytes(swaths, tmp_path):
     output = tmp_path / "cli.bmp"
     assert run_cli("--class", "2km", "--preview", "-o", output, swaths["colour"]).returncode == 0
