@@ -3,6 +3,7 @@ BOWMEND_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format git
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev qt6-base-dev
   libjpeg-turbo-progs  # djpeg and cjpeg, the yardstick of the JPEG benchmarks
+  libgdal-dev  # GeoTIFF, PNG, HDF4, HDF5 and netCDF rasters
   dpkg-dev groff-base  # Debian packages and their manual pages
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot
 )
