@@ -36,8 +36,20 @@ void AddDomain(GDALMajorObject& object, const std::string& domain,
     }
 }
 
-const std::string* Item(const std::vector<TMetadataItem>& items, std::string_view key) {
+using TItems = std::vector<TMetadataItem>;
+using TLookup = const std::string* (*)(const TItems&, std::string_view);
+
+const std::string* Item(const TItems& items, std::string_view key) {
     return FindMetadataItem(items, key);
+}
+
+// HDF5 names a band's attributes after the dataset's path: Band1__FillValue.
+const std::string* BandItem(const TItems& items, std::string_view key) {
+    if (const std::string* value = Item(items, key)) return value;
+    const std::string suffix = "_" + std::string(key);
+    for (const TMetadataItem& item : items)
+        if (item.Domain.empty() && item.Key.ends_with(suffix)) return &item.Value;
+    return nullptr;
 }
 
 std::optional<double> FirstNumber(const std::string* text) {
@@ -47,18 +59,18 @@ std::optional<double> FirstNumber(const std::string* text) {
     return numbers.front();
 }
 
-bool HasValidRange(const std::vector<TMetadataItem>& items) {
-    return Item(items, "valid_range") || Item(items, "valid_min") || Item(items, "valid_max");
+bool HasValidRange(const TItems& items, TLookup find) {
+    return find(items, "valid_range") || find(items, "valid_min") || find(items, "valid_max");
 }
 
-void ReadValidRange(const std::vector<TMetadataItem>& items, TSpecialValues& special) {
-    if (const std::string* range = Item(items, "valid_range")) {
+void ReadValidRange(const TItems& items, TLookup find, TSpecialValues& special) {
+    if (const std::string* range = find(items, "valid_range")) {
         const auto numbers = NumbersIn(*range);
         if (numbers.size() == 2) special.ValidMin = numbers[0], special.ValidMax = numbers[1];
         return;
     }
-    special.ValidMin = FirstNumber(Item(items, "valid_min"));
-    special.ValidMax = FirstNumber(Item(items, "valid_max"));
+    special.ValidMin = FirstNumber(find(items, "valid_min"));
+    special.ValidMax = FirstNumber(find(items, "valid_max"));
 }
 
 }  // namespace
@@ -106,19 +118,22 @@ std::string NumberText(double value) {
 TSpecialValues SpecialValuesOf(const std::vector<TMetadataItem>& band, std::optional<double> nodata,
                                const std::vector<TMetadataItem>& dataset) {
     TSpecialValues special;
-    special.Fill = FirstNumber(Item(band, "_FillValue"));
+    special.Fill = FirstNumber(BandItem(band, "_FillValue"));
     if (!special.Fill) special.Fill = nodata;
     if (!special.Fill) special.Fill = FirstNumber(Item(dataset, "_FillValue"));
-    ReadValidRange(HasValidRange(band) ? band : dataset, special);
+    if (HasValidRange(band, BandItem))
+        ReadValidRange(band, BandItem, special);
+    else
+        ReadValidRange(dataset, Item, special);
     return special;
 }
 
 void AddSpecialValueItems(const TSpecialValues& special, bool fillAsItem,
                           const std::vector<TMetadataItem>& dataset,
                           std::vector<TMetadataItem>& band) {
-    if (fillAsItem && special.Fill && !Item(band, "_FillValue"))
+    if (fillAsItem && special.Fill && !BandItem(band, "_FillValue"))
         SetMetadataItem(band, "_FillValue", NumberText(*special.Fill));
-    if (HasValidRange(band) || HasValidRange(dataset)) return;
+    if (HasValidRange(band, BandItem) || HasValidRange(dataset, Item)) return;
     if (special.ValidMin && special.ValidMax)
         SetMetadataItem(band, "valid_range",
                         NumberText(*special.ValidMin) + ", " + NumberText(*special.ValidMax));

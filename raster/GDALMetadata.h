@@ -25,7 +25,8 @@ std::string NumberText(double value);
 
 // A band's fill value and valid range: its own _FillValue, else its nodata value, else
 // the dataset's _FillValue; valid_range (or valid_min, valid_max) from the band, else
-// from the dataset.
+// from the dataset. A band's attribute may carry HDF5's path before its name
+// (Band1__FillValue).
 TSpecialValues SpecialValuesOf(const std::vector<TMetadataItem>& band, std::optional<double> nodata,
                                const std::vector<TMetadataItem>& dataset);
 
