@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "GDALMetadata.h"
 
@@ -28,73 +30,23 @@ TEST(GdalMetadata, NumberTextReadsBackExactly) {
     EXPECT_EQ(NumberText(32767), "32767");
 }
 
-TEST(GdalMetadata, WhereTheSpecialValuesComeFrom) {
-    using TItems = std::vector<TMetadataItem>;
-    struct Case {
-        const char* what;
-        TItems band;
-        std::optional<double> nodata;
-        TItems dataset;
-        std::optional<double> fill, min, max;
-    } cases[] = {
-        {"nothing anywhere", {}, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt},
-        {"nodata alone", {}, 0, {}, 0, std::nullopt, std::nullopt},
-        {"the band's own _FillValue before nodata",
-         {{"", "_FillValue", "{-3}"}},
-         0,
-         {{"", "_FillValue", "9"}},
-         -3,
-         std::nullopt,
-         std::nullopt},
-        {"nodata before the dataset's _FillValue",
-         {},
-         7,
-         {{"", "_FillValue", "9"}},
-         7,
-         std::nullopt,
-         std::nullopt},
-        {"the dataset's, as in MODIS L1B",
-         {},
-         std::nullopt,
-         {{"", "_FillValue", "65535"}, {"", "valid_range", "0, 32767"}},
-         65535,
-         0,
-         32767},
-        {"the band's range before the dataset's",
-         {{"", "valid_min", "5"}},
-         std::nullopt,
-         {{"", "valid_range", "0, 32767"}},
-         std::nullopt,
-         5,
-         std::nullopt},
-        {"valid_min and valid_max",
-         {{"", "valid_min", "-10"}, {"", "valid_max", "{10}"}},
-         std::nullopt,
-         {},
-         std::nullopt,
-         -10,
-         10},
-        {"a range of one number says nothing",
-         {{"", "valid_range", "7"}},
-         std::nullopt,
-         {},
-         std::nullopt,
-         std::nullopt,
-         std::nullopt},
-        {"items of another domain are no attributes",
-         {{"OTHER", "_FillValue", "1"}},
-         std::nullopt,
-         {},
-         std::nullopt,
-         std::nullopt,
-         std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const TSpecialValues s = SpecialValuesOf(c.band, c.nodata, c.dataset);
-        EXPECT_EQ(s.Fill, c.fill) << c.what;
-        EXPECT_EQ(s.ValidMin, c.min) << c.what;
-        EXPECT_EQ(s.ValidMax, c.max) << c.what;
+using TItems = std::vector<TMetadataItem>;
+constexpr std::nullopt_t none = std::nullopt;
+
+// "key=value;DOMAIN:key=value": tables of items on one line.
+TItems Items(std::string_view text) {
+    TItems items;
+    while (!text.empty()) {
+        const auto end = std::min(text.find(';'), text.size());
+        const std::string_view entry = text.substr(0, end);
+        const auto colon = entry.find(':'), equals = entry.find('=');
+        const auto keyStart = colon < equals ? colon + 1 : 0;
+        items.push_back({std::string(entry.substr(0, keyStart ? colon : 0)),
+                         std::string(entry.substr(keyStart, equals - keyStart)),
+                         std::string(entry.substr(equals + 1))});
+        text.remove_prefix(std::min(end + 1, text.size()));
     }
+    return items;
 }
 
 TSpecialValues Special(std::optional<double> fill, std::optional<double> min,
@@ -104,35 +56,63 @@ TSpecialValues Special(std::optional<double> fill, std::optional<double> min,
     return special;
 }
 
+TEST(GdalMetadata, WhereTheSpecialValuesComeFrom) {
+    const char* l1b = "_FillValue=65535;valid_range=0, 32767";
+    struct Case {
+        const char* what;
+        const char* band;
+        std::optional<double> nodata;
+        const char* dataset;
+        TSpecialValues expected;
+    } cases[] = {
+        {"nothing anywhere", "", none, "", Special(none, none, none)},
+        {"nodata alone", "", 0, "", Special(0, none, none)},
+        {"the band's own _FillValue first", "_FillValue={-3}", 0, "_FillValue=9",
+         Special(-3, none, none)},
+        {"nodata before the dataset's _FillValue", "", 7, "_FillValue=9", Special(7, none, none)},
+        {"the dataset's, as in MODIS L1B", "", none, l1b, Special(65535, 0, 32767)},
+        {"the band's range first", "valid_min=5", none, l1b, Special(65535, 5, none)},
+        {"valid_min and valid_max", "valid_min=-10;valid_max={10}", none, "",
+         Special(none, -10, 10)},
+        {"a range of one number says nothing", "valid_range=7", none, "",
+         Special(none, none, none)},
+        {"another domain holds no attributes", "OTHER:_FillValue=1", none, "",
+         Special(none, none, none)},
+        {"HDF5 puts the path first", "Data_rad__FillValue=4;Data_rad_valid_range=1 9", 0, "",
+         Special(4, 1, 9)},
+        {"but only for a band's own", "", none, "QA__FillValue=4;QA_valid_range=1 9",
+         Special(none, none, none)},
+    };
+    for (const Case& c : cases) {
+        const TSpecialValues s = SpecialValuesOf(Items(c.band), c.nodata, Items(c.dataset));
+        EXPECT_EQ(s.Fill, c.expected.Fill) << c.what;
+        EXPECT_EQ(s.ValidMin, c.expected.ValidMin) << c.what;
+        EXPECT_EQ(s.ValidMax, c.expected.ValidMax) << c.what;
+    }
+}
+
 TEST(GdalMetadata, SpecialValuesBecomeItemsOnlyWhereNeeded) {
-    using TItems = std::vector<TMetadataItem>;
-    const auto none = std::nullopt;
     const TSpecialValues range = Special(65535, 0, 32767);
     struct Case {
         const char* what;
         TSpecialValues special;
         bool fillAsItem;
-        TItems dataset, band, expected;
+        const char *dataset, *band, *expected;
     } cases[] = {
-        {"a shared fill goes into nodata", Special(3, none, none), false, {}, {}, {}},
-        {"a fill of its own", Special(3, none, none), true, {}, {}, {{"", "_FillValue", "3"}}},
-        {"a range", range, false, {}, {}, {{"", "valid_range", "0, 32767"}}},
-        {"a range the dataset declares", range, false, {{"", "valid_range", "0, 32767"}}, {}, {}},
-        {"a range the band declares, in its own words",
-         range,
-         true,
-         {},
-         {{"", "valid_min", "0"}},
-         {{"", "valid_min", "0"}, {"", "_FillValue", "65535"}}},
-        {"one end only", Special(none, none, 1.5), false, {}, {}, {{"", "valid_max", "1.5"}}},
+        {"a shared fill goes into nodata", Special(3, none, none), false, "", "", ""},
+        {"a fill of its own", Special(3, none, none), true, "", "", "_FillValue=3"},
+        {"a range", range, false, "", "", "valid_range=0, 32767"},
+        {"a range the dataset declares", range, false, "valid_range=0, 32767", "", ""},
+        {"the band's own words", range, true, "", "valid_min=0", "valid_min=0;_FillValue=65535"},
+        {"one end only", Special(none, none, 1.5), false, "", "", "valid_max=1.5"},
     };
     for (const Case& c : cases) {
-        TItems band = c.band;
-        AddSpecialValueItems(c.special, c.fillAsItem, c.dataset, band);
-        ASSERT_EQ(band.size(), c.expected.size()) << c.what;
+        TItems band = Items(c.band);
+        AddSpecialValueItems(c.special, c.fillAsItem, Items(c.dataset), band);
+        const TItems expected = Items(c.expected);
+        ASSERT_EQ(band.size(), expected.size()) << c.what;
         for (std::size_t i = 0; i < band.size(); ++i)
-            EXPECT_EQ(band[i].Key + "=" + band[i].Value,
-                      c.expected[i].Key + "=" + c.expected[i].Value)
+            EXPECT_EQ(band[i].Key + "=" + band[i].Value, expected[i].Key + "=" + expected[i].Value)
                 << c.what;
     }
 }
