@@ -76,11 +76,28 @@ protected:
             EXPECT_EQ(s.ValidMax, 32767);
             for (double special : {65535.0, 65533.0, 65531.0}) EXPECT_TRUE(s.IsSpecial(special));
         }
-        for (const char* key : {"band_names", "reflectance_scales", "reflectance_offsets",
-                                "radiance_scales", "radiance_offsets", "valid_range", "_FillValue"})
+        for (const char* key :
+             {"SHORTNAME", "band_names", "reflectance_scales", "reflectance_offsets",
+              "radiance_scales", "radiance_offsets", "valid_range", "_FillValue"})
             EXPECT_TRUE(FindMetadataItem(image.Metadata, key)) << key;
         EXPECT_EQ(*FindMetadataItem(image.Metadata, "band_names"), l.BandNames);
         EXPECT_EQ(*FindMetadataItem(image.Metadata, "valid_range"), "0, 32767");
+    }
+
+    // A point every 5 km: at the centre of 1 km pixel 2, 7, 12, ... in 250 m pixels.
+    static void ExpectGeolocation(const TGeoreference& georeference) {
+        const int rows = Granule->GeoRows(), columns = Granule->GeoColumns();
+        ASSERT_EQ(georeference.ControlPoints.size(), std::size_t(rows * columns));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const TGroundControlPoint& p =
+                    georeference.ControlPoints[std::size_t(r * columns + c)];
+                const std::size_t i = std::size_t(r * columns + c);
+                EXPECT_EQ(p.Pixel, 9.5 + 20 * c);
+                EXPECT_EQ(p.Line, 9.5 + 20 * r);
+                EXPECT_EQ(p.X, Granule->Longitude[i]);
+                EXPECT_EQ(p.Y, Granule->Latitude[i]);
+            }
     }
 
     static TTempDir* Dir;
@@ -119,7 +136,11 @@ TEST_F(GdalL1BTest, SwathListsEveryFieldAndEachOpens) {
     for (int f = 0; f < 3; ++f) {
         ReadGdalImage(expected[std::size_t(f)], image);
         ExpectField(image, f);
-        EXPECT_FALSE(image.Georeference.ControlPoints.empty()) << "from Latitude and Longitude";
+        // Only the 250 m field is mapped to the geolocation.
+        if (f == 0)
+            ExpectGeolocation(image.Georeference);
+        else
+            EXPECT_TRUE(image.Georeference.ControlPoints.empty());
     }
     for (const auto& entry : std::filesystem::directory_iterator(Dir->Path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("MOD02.A2026349.hdf."))

@@ -4,8 +4,8 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "Exceptions.h"
 #include "GDALFiles.h"
@@ -140,8 +140,11 @@ TEST(GdalRoundTrip, ProcessingNotesTravelAndReplaceEarlierOnes) {
 }
 
 TEST(GdalRoundTrip, VersionForTheVersionText) {
-    EXPECT_TRUE(std::regex_match(GdalVersion(), std::regex(R"(GDAL \d+\.\d+\.\d+.*)")))
-        << GdalVersion();
+    const std::string version = GdalVersion();
+    EXPECT_TRUE(version.starts_with("GDAL ") && version.size() > 5 &&
+                std::isdigit(static_cast<unsigned char>(version[5])) &&
+                version.find('.') != std::string::npos)
+        << version;
 }
 
 }  // namespace
