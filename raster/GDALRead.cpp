@@ -1,6 +1,9 @@
 #include <cpl_string.h>
 #include <gdal_priv.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "Exceptions.h"
 #include "GDALFiles.h"
 #include "GDALMetadata.h"
@@ -131,15 +134,65 @@ TGeoreference GeoreferenceOf(GDALDataset& dataset) {
     return georeference;
 }
 
-void ReadPixels(GDALDataset& dataset, TSampleImage& image, TGdalErrors& errors) {
-    for (int b = 0; b < image.Bands(); ++b) {
-        GDALRasterBand& band = *dataset.GetRasterBand(b + 1);
+// Rows a read takes at once: whole blocks, and enough rows to keep calls few.
+int StripRows(GDALDataset& dataset) {
+    constexpr int FewestRows = 64;
+    int blockWidth = 0, blockHeight = 0;
+    dataset.GetRasterBand(1)->GetBlockSize(&blockWidth, &blockHeight);
+    blockHeight = std::max(1, blockHeight);
+    return (FewestRows + blockHeight - 1) / blockHeight * blockHeight;
+}
+
+bool PixelInterleaved(GDALDataset& dataset) {
+    const char* interleave = dataset.GetMetadataItem("INTERLEAVE", "IMAGE_STRUCTURE");
+    return dataset.GetRasterCount() > 1 && interleave && EQUAL(interleave, "PIXEL");
+}
+
+void ReadStrip(GDALRasterBand& band, TSampleImage& image, int b, int y, int rows,
+               TGdalErrors& errors) {
+    errors.Clear();
+    if (band.RasterIO(GF_Read, 0, y, image.Width(), rows, image.Row(b, y), image.Width(), rows,
+                      band.GetRasterDataType(), 0, 0, nullptr) != CE_None)
+        throw EInvalidGraphic(errors.Reason());
+}
+
+// Strip by strip, every band of a strip before the next, so that the block cache stays
+// small.
+void ReadBandByBand(GDALDataset& dataset, TSampleImage& image, TGdalErrors& errors) {
+    const int strip = StripRows(dataset);
+    for (int y = 0; y < image.Height(); y += strip)
+        for (int b = 0; b < image.Bands(); ++b)
+            ReadStrip(*dataset.GetRasterBand(b + 1), image, b, y,
+                      std::min(strip, image.Height() - y), errors);
+}
+
+// All bands of a strip in one call through a buffer: a file that keeps a pixel's bands
+// together (PNG is decoded from the top only) is then decoded once.
+void ReadInterleaved(GDALDataset& dataset, TSampleImage& image, TGdalErrors& errors) {
+    constexpr std::size_t BufferBytes = std::size_t{16} << 20;
+    const std::size_t rowBytes = image.RowBytes(), bands = std::size_t(image.Bands());
+    const int strip = static_cast<int>(std::max<std::size_t>(
+        1, std::min<std::size_t>(std::size_t(image.Height()), BufferBytes / (rowBytes * bands))));
+    std::vector<std::uint8_t> buffer(rowBytes * bands * std::size_t(strip));
+    const GDALDataType type = dataset.GetRasterBand(1)->GetRasterDataType();
+    for (int y = 0; y < image.Height(); y += strip) {
+        const int rows = std::min(strip, image.Height() - y);
+        const std::size_t planeBytes = rowBytes * std::size_t(rows);
         errors.Clear();
-        if (band.RasterIO(GF_Read, 0, 0, image.Width(), image.Height(), image.Plane(b),
-                          image.Width(), image.Height(), band.GetRasterDataType(), 0, 0,
-                          nullptr) != CE_None)
+        if (dataset.RasterIO(GF_Read, 0, y, image.Width(), rows, buffer.data(), image.Width(), rows,
+                             type, image.Bands(), nullptr, 0, 0, static_cast<GSpacing>(planeBytes),
+                             nullptr) != CE_None)
             throw EInvalidGraphic(errors.Reason());
+        for (std::size_t b = 0; b < bands; ++b)
+            std::memcpy(image.Row(int(b), y), buffer.data() + b * planeBytes, planeBytes);
     }
+}
+
+void ReadPixels(GDALDataset& dataset, TSampleImage& image, TGdalErrors& errors) {
+    if (PixelInterleaved(dataset))
+        ReadInterleaved(dataset, image, errors);
+    else
+        ReadBandByBand(dataset, image, errors);
 }
 
 }  // namespace

@@ -72,6 +72,34 @@ TEST(GdalRoundTrip, GeoTiffIsTiledAndCompressedWithThePredictorOfItsSamples) {
     }
 }
 
+// Files that keep a pixel's bands together are read a strip of all bands at a time.
+TEST(GdalRoundTrip, PixelInterleavedFilesAreReadWhole) {
+    struct Case {
+        int width, height, bands;
+    } cases[] = {{7, 5, 2}, {2000, 1500, 3}, {3000, 1001, 4}};
+    for (const Case& c : cases) {
+        TTempDir dir;
+        const std::string path = dir.File("pixels.tif");
+        const TSampleImage image =
+            RandomSampleImage(TSampleType::UInt16, c.bands, c.width, c.height, 9);
+        GDALAllRegister();
+        char interleave[] = "INTERLEAVE=PIXEL";
+        char* options[] = {interleave, nullptr};
+        GDALDatasetUniquePtr file(GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+            path.c_str(), c.width, c.height, c.bands, GDT_UInt16, options));
+        for (int b = 0; b < c.bands; ++b)
+            ASSERT_EQ(
+                file->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, 0, c.width, c.height,
+                                                     const_cast<std::uint8_t*>(image.Plane(b)),
+                                                     c.width, c.height, GDT_UInt16, 0, 0, nullptr),
+                CE_None);
+        file.reset();
+        TSampleImage read;
+        ReadGdalImage(path, read);
+        ExpectSamePixels(image, read);
+    }
+}
+
 TEST(GdalRoundTrip, ControlPointsInsteadOfATransform) {
     TSampleImage image = RandomSampleImage(TSampleType::UInt16, 1, 40, 30, 3);
     // GeoTIFF numbers its points itself and keeps no text with them.
