@@ -28,9 +28,12 @@ void ReadGdalImage(const std::string& name, TSampleImage& image);
 // file that is one raster. Raises as ReadGdalImage does for a file nothing can open.
 std::vector<std::string> GdalSubdatasetNames(const std::string& name);
 
-// GeoTIFF: tiled, DEFLATE with the predictor fitting the samples, BigTIFF when needed.
-// PNG: 1 to 4 bands of unsigned 8- or 16-bit samples; keeps the pixels, the fill value
-// and the dataset's default metadata. Written to a temporary file in the same folder and
+// GeoTIFF: tiled, DEFLATE with the predictor fitting the samples, BigTIFF when needed;
+// keeps everything ReadGdalImage gives, except that a georeference of both a transform
+// and control points keeps the transform, and control points lose their ids and texts.
+// PNG: 1 to 4 bands of unsigned 8- or 16-bit samples (a second or fourth band is alpha
+// to PNG readers); keeps the pixels, one fill value for grey or RGB, and the dataset's
+// default metadata. Written to a temporary file in the same folder and
 // renamed over path only when complete. Raises EInvalidGraphicOperation for an image the
 // format cannot hold (before any file is made), EFCreateError when the file cannot be
 // created and EWriteError with GDAL's reason when writing fails; the old file at path
