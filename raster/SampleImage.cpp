@@ -45,6 +45,27 @@ bool TSpecialValues::IsSpecial(double value) const {
     return (ValidMin && value < *ValidMin) || (ValidMax && value > *ValidMax);
 }
 
+const std::string* FindMetadataItem(const std::vector<TMetadataItem>& items, std::string_view key,
+                                    std::string_view domain) {
+    for (const TMetadataItem& item : items)
+        if (item.Key == key && item.Domain == domain) return &item.Value;
+    return nullptr;
+}
+
+void SetMetadataItem(std::vector<TMetadataItem>& items, std::string_view key,
+                     std::string_view value, std::string_view domain) {
+    for (TMetadataItem& item : items)
+        if (item.Key == key && item.Domain == domain) {
+            item.Value = value;
+            return;
+        }
+    items.push_back({std::string(domain), std::string(key), std::string(value)});
+}
+
+void AddProcessingNote(TSampleImage& image, std::string_view name, std::string_view value) {
+    SetMetadataItem(image.Metadata, "BOWMEND_" + std::string(name), value);
+}
+
 void TSampleImage::TFree::operator()(std::uint8_t* block) const noexcept {
     FreePixelMemory(block, Bytes);
 }

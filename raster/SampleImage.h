@@ -41,6 +41,13 @@ struct TMetadataItem {
     std::string Value;
 };
 
+// The value of the item of that key and domain, or nullptr.
+const std::string* FindMetadataItem(const std::vector<TMetadataItem>& items, std::string_view key,
+                                    std::string_view domain = "");
+// Replaces the item of that key and domain, or adds it at the end.
+void SetMetadataItem(std::vector<TMetadataItem>& items, std::string_view key,
+                     std::string_view value, std::string_view domain = "");
+
 struct TBandInfo {
     TSpecialValues Special;
     std::string Description;
@@ -119,5 +126,9 @@ private:
     TSampleType FType = TSampleType::UInt8;
     std::vector<TPlane> FPlanes;
 };
+
+// A note of how the image was made, in the dataset's default metadata as
+// "BOWMEND_" + name (BOWMEND_CLASS=250m); a second note of one name replaces the first.
+void AddProcessingNote(TSampleImage& image, std::string_view name, std::string_view value);
 
 }  // namespace bowmend

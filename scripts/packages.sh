@@ -3,6 +3,10 @@ BOWMEND_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format git
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev qt6-base-dev
   libjpeg-turbo-progs  # djpeg and cjpeg, the yardstick of the JPEG benchmarks
+  libgdal-dev  # GeoTIFF, PNG, HDF4, HDF5 and netCDF rasters
+  # The MODIS L1B-like sample file: HDF-EOS2 swaths on the HDF4 build GDAL uses
+  # (libhdf4-dev conflicts with it)
+  libhdfeos-dev libhdf4-alt-dev
   dpkg-dev groff-base  # Debian packages and their manual pages
   python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot

@@ -1,0 +1,166 @@
+// What the GDAL reader and writer refuse, each with a message that says why: names that
+// would leave the machine, what no driver reads (in GDAL's own words), sample types,
+// band counts and sizes the program does not take, and images a format cannot hold.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Exceptions.h"
+#include "GDALFiles.h"
+#include "GDALFixtures.h"
+#include "InputFile.h"
+#include "TestFiles.h"
+
+namespace bowmend::test {
+namespace {
+
+// The message of what reading name raises, which must be an E.
+template <class E>
+std::string ReadFailure(const std::string& name) {
+    TSampleImage image;
+    try {
+        ReadGdalImage(name, image);
+    } catch (const E& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << name << ": unexpected " << e.what();
+        return {};
+    }
+    ADD_FAILURE() << name << " was read";
+    return {};
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(GdalRefusal, NamesThatWouldLeaveTheMachine) {
+    const char* names[] = {
+        "/vsicurl/http://example.com/a.tif",
+        "/vsis3/bucket/a.tif",
+        "/vsimem/a.tif",
+        "/vsizip/a.zip/a.tif",
+        "/vsistdin/",
+        "http://example.com/a.tif",
+        "HTTPS://example.com/a.tif",
+        "ftp://example.com/a.tif",
+        "s3://bucket/a.tif",
+        "file:///a.tif",
+        R"(HDF4_EOS:EOS_SWATH:"/vsicurl/http://x/a.hdf":MODIS_SWATH_Type_L1B:EV_250_RefSB)",
+        R"(NETCDF:"https://x/a.nc":radiance)",
+        R"(HDF5:"/vsis3/b/a.h5"://group/data)",
+        "GTIFF_DIR:1:/vsicurl/x.tif",
+    };
+    for (const char* name : names)
+        EXPECT_TRUE(Contains(ReadFailure<EInvalidGraphic>(name), "only local files")) << name;
+}
+
+TEST(GdalRefusal, LocalNamesThatOnlyLookLikeThem) {
+    // These reach GDAL, which finds no such file.
+    const char* names[] = {"vsi.tif", "data/vsicurl/a.tif", R"(HDF5:"missing.h5"://group/data)",
+                           "a://b.tif"};
+    for (const char* name : names)
+        EXPECT_FALSE(Contains(ReadFailure<EInvalidGraphic>(name), "only local files")) << name;
+}
+
+TEST(GdalRefusal, WhatNoDriverReadsFailsWithGdalsReason) {
+    TTempDir dir;
+    WriteFileBytes(dir.File("text.tif"), std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', '\n'});
+    WriteFileBytes(dir.File("empty.png"), {});
+    TSampleImage image = RandomSampleImage(TSampleType::UInt16, 1, 512, 512, 1);
+    WriteGdalImage(image, dir.File("whole.tif"), TGdalFormat::GeoTIFF);
+    auto bytes = ReadFileBytes(dir.File("whole.tif"));
+    bytes.resize(bytes.size() / 2);
+    WriteFileBytes(dir.File("truncated.tif"), bytes);
+    struct Case {
+        std::string name, reason;
+    } cases[] = {
+        {dir.File("text.tif"), "not recognized as a supported file format"},
+        {dir.File("empty.png"), "not recognized as a supported file format"},
+        {dir.File("missing.tif"), "No such file or directory"},
+        {dir.File("truncated.tif"), "Read error"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Contains(ReadFailure<EInvalidGraphic>(c.name), c.reason)) << c.name;
+}
+
+TEST(GdalRefusal, FoldersAndPipesAreNeverOpened) {
+    TTempDir dir;
+    const std::string fifo = dir.File("pipe.tif");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo, dir.Path(), "NETCDF:\"" + fifo + "\":radiance"})
+        EXPECT_FALSE(ReadFailure<EFOpenError>(name).empty()) << name;
+}
+
+TEST(GdalRefusal, SampleTypesOtherThanTheFive) {
+    TTempDir dir;
+    for (GDALDataType type : {GDT_Int32, GDT_UInt32, GDT_Float64, GDT_CInt16, GDT_CFloat32}) {
+        const std::string path = dir.File(std::string(GDALGetDataTypeName(type)) + ".tif");
+        WriteGdalTiff(path, type, 1, 4, 4);
+        const std::string message = ReadFailure<EInvalidGraphic>(path);
+        EXPECT_TRUE(Contains(message, std::string("Samples of type ") + GDALGetDataTypeName(type)))
+            << message;
+    }
+}
+
+TEST(GdalRefusal, BandCountsAndSizesPastTheCap) {
+    TTempDir dir;
+    struct Case {
+        int width, height, bands;
+        GDALDataType type;
+        const char* reason;  // none: read
+    } cases[] = {
+        {2, 2, 64, GDT_Byte, nullptr},
+        {2, 2, 65, GDT_Byte, "Images of 65 bands are not taken (1 to 64)"},
+        {32768, 32769, 1, GDT_UInt16, "need more than 2 GiB"},
+        {16384, 16384, 5, GDT_UInt16, "need more than 2 GiB"},
+        {23171, 23171, 1, GDT_Float32, "need more than 2 GiB"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.File("image.tif");
+        WriteGdalTiff(path, c.type, c.bands, c.width, c.height);
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " +
+                     std::to_string(c.bands));
+        if (c.reason) {
+            EXPECT_TRUE(Contains(ReadFailure<EInvalidGraphic>(path), c.reason));
+        } else {
+            TSampleImage image;
+            ReadGdalImage(path, image);
+            EXPECT_EQ(image.Bands(), c.bands);
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(GdalRefusal, WhatAFormatCannotHoldIsRefusedBeforeAnyFileIsMade) {
+    struct Case {
+        TSampleType type;
+        int bands;
+        TGdalFormat format;
+        const char* reason;
+    } cases[] = {
+        {TSampleType::Int16, 1, TGdalFormat::PNG, "PNG holds unsigned 8- and 16-bit samples only"},
+        {TSampleType::Int8, 1, TGdalFormat::PNG, "not int8"},
+        {TSampleType::Float32, 3, TGdalFormat::PNG, "not float32"},
+        {TSampleType::UInt8, 5, TGdalFormat::PNG, "PNG holds 1 to 4 bands, not 5"},
+    };
+    for (const Case& c : cases) {
+        TTempDir dir;
+        const TSampleImage image = RandomSampleImage(c.type, c.bands, 8, 8, 1);
+        try {
+            WriteGdalImage(image, dir.File("out.png"), c.format);
+            ADD_FAILURE() << c.reason << ": written";
+        } catch (const EInvalidGraphicOperation& e) {
+            EXPECT_TRUE(Contains(e.what(), c.reason)) << e.what();
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.reason;
+    }
+    TTempDir dir;
+    EXPECT_THROW(WriteGdalImage(TSampleImage(), dir.File("empty.tif"), TGdalFormat::GeoTIFF),
+                 EInvalidGraphicOperation);
+}
+
+}  // namespace
+}  // namespace bowmend::test

@@ -1,0 +1,20 @@
+#pragma once
+// Scan data for an L1B-like file: the ground scene seen by the bow-tie scanner at
+// 250 m, 500 m and 1 km, as reflective bands of scaled integers, with the special
+// values real granules have: saturated pixels, a dead detector and missing frames.
+
+#include <cstdint>
+
+#include "L1BWriter.h"
+
+namespace bowmend::tools {
+
+struct TL1BSceneOptions {
+    int Scans = 10;
+    int Frames = 1354;  // a full swath
+    std::uint32_t Seed = 1;
+};
+
+TL1BGranule MakeL1BGranule(const TL1BSceneOptions& options);
+
+}  // namespace bowmend::tools
