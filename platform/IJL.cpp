@@ -75,7 +75,8 @@ TJpegStatus ijlFree(TJpegProperties* props) noexcept {
 
 TJpegStatus ijlRead(TJpegProperties* props, std::int32_t mode) noexcept {
     if (!Initialised(props)) return JpegNotInitialised;
-    if (!IsReadMode(mode) || props->FileName == nullptr) return JpegBadArgument;
+    if (!IsReadMode(mode) || (props->FileName == nullptr && props->FileData == nullptr))
+        return JpegBadArgument;
     return DecodeJpeg(*props, mode);
 }
 
@@ -90,7 +91,7 @@ const TJpegLibVersion* ijlGetLibVersion() noexcept {
 #ifdef LIBJPEG_TURBO_VERSION
                                          "libjpeg-turbo " BOWMEND_STRINGIFY(LIBJPEG_TURBO_VERSION)
 #else
-                                          "libjpeg " BOWMEND_STRINGIFY(JPEG_LIB_VERSION)
+                                         "libjpeg " BOWMEND_STRINGIFY(JPEG_LIB_VERSION)
 #endif
     };
     return &version;
