@@ -124,6 +124,21 @@ void TExtBitmap::LoadFromFile(const std::string& fileName) {
     LoadFromStream(stream);
 }
 
+void LoadBmpFile(TExtBitmap& image, const std::string& fileName) {
+    const std::string prefix = "Cannot read \"" + fileName + "\": ";
+    try {
+        image.LoadFromFile(fileName);
+    } catch (const EFOpenError&) {
+        throw;  // names the file and the system's reason already
+    } catch (const EReadError& e) {
+        throw EReadError(prefix + e.what());
+    } catch (const EInvalidGraphic& e) {
+        throw EInvalidGraphic(prefix + e.what());
+    } catch (const Exception& e) {
+        throw Exception(prefix + e.what());
+    }
+}
+
 void TExtBitmap::SaveToSink(const std::function<void(const void*, std::size_t)>& sink) const {
     if (Empty()) return;
     CheckFitsTheFormat(*this, "the image");

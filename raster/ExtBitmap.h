@@ -133,4 +133,8 @@ private:
     TColor FBrushColor = clWhite;
 };
 
+// LoadFromFile for callers that show errors: what it raises, with "Cannot read "NAME": "
+// before the reason where the reason does not name the file already.
+void LoadBmpFile(TExtBitmap& image, const std::string& fileName);
+
 }  // namespace bowmend

@@ -2,11 +2,15 @@
 // than their bytes, the rows a cut-off file lacks, and pixel data behind a gap.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "BMPBuilder.h"
 #include "BMPFormat.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
+#include "TestFiles.h"
 
 namespace bowmend::test {
 namespace {
@@ -67,6 +71,37 @@ TEST(BmpReasons, EachCheckSaysWhatIsWrong) {
     auto header = BuildBmp(base);
     header.resize(30);
     EXPECT_EQ(LoadError(header), "Stream read error: the file ends inside its information header");
+}
+
+TEST(BmpReasons, LoadingAFileNamesItWithTheReason) {
+    TTempDir dir;
+    TBmpRecipe planes;
+    planes.Planes = 3;
+    planes.Pixels = Pattern(8);
+    WriteFileBytes(dir.File("planes.bmp"), BuildBmp(planes));
+    WriteFileBytes(dir.File("short.bmp"), std::vector<std::uint8_t>{'B', 'M', 0, 0});
+    std::filesystem::create_directory(dir.File("folder.bmp"));
+    ASSERT_EQ(mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
+    const std::pair<const char*, std::string> cases[] = {
+        {"planes.bmp", "Cannot read \"" + dir.File("planes.bmp") +
+                           "\": Bitmap image is not valid: biPlanes is 3, not 1"},
+        {"short.bmp", "Cannot read \"" + dir.File("short.bmp") +
+                          "\": Stream read error: the file ends inside its file header"},
+        {"folder.bmp", "Cannot open file \"" + dir.File("folder.bmp") + "\". Is a directory"},
+        // Refused at once, without waiting for a writer.
+        {"pipe.bmp", "Cannot open file \"" + dir.File("pipe.bmp") + "\". Not a regular file"},
+        {"none.bmp",
+         "Cannot open file \"" + dir.File("none.bmp") + "\". No such file or directory"},
+    };
+    for (const auto& [name, message] : cases) {
+        TExtBitmap image;
+        try {
+            LoadBmpFile(image, dir.File(name));
+            ADD_FAILURE() << name << " loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
 }
 
 // A run-length file of the given height whose data is count bytes of delta escapes.
