@@ -153,6 +153,7 @@ bool ReadParameters(TJpegProperties& props, const TJpegInput& input, std::string
 
 bool ReadJpeg(TExtBitmap* bitmap, const TJpegInput& input, bool adoptFormat, std::uint8_t scale,
               std::string& reason) {
+    reason.clear();
     if (bitmap == nullptr) return Fail(reason, "there is no bitmap to read into");
     int channels = ChannelsOf(bitmap->PixelFormat());
     if (channels == 0 && !adoptFormat)

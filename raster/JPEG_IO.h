@@ -21,7 +21,8 @@ struct TJpegLibVersion;
 // fails. Only resizing the bitmap can raise.
 bool ReadJpegIntoBitmap(TExtBitmap* bitmap, const std::string& fileName, bool adoptFormat,
                         std::uint8_t scale);
-// The same, with why it failed in reason: the codec's own text where it has one.
+// The same, with why it failed in reason (empty on success): the codec's own text
+// where it has one.
 bool ReadJpegWithReason(TExtBitmap* bitmap, const std::string& fileName, bool adoptFormat,
                         std::uint8_t scale, std::string& reason);
 // The same from the file's bytes in memory.
