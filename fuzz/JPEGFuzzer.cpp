@@ -1,11 +1,11 @@
 // Any bytes must give an image or false, never a crash, hang or runaway allocation.
-// The reader takes a file name, so each input goes through one temporary file.
+// The reader takes the bytes from memory; only some results go back out through the
+// writer, which needs a file.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Exceptions.h"
@@ -15,24 +15,26 @@
 
 namespace {
 
-struct TScratch {
-    std::string Input, Output;
-    TScratch() {
-        const auto base = std::filesystem::temp_directory_path() /
-                          ("bowmend-jpegfuzz-" + std::to_string(getpid()));
-        Input = base.string() + "-in.jpg";
-        Output = base.string() + "-out.jpg";
-    }
-    ~TScratch() {
+// Images the reader takes are decoded only up to this many samples at full size:
+// arithmetic-coded data gives no bound of its own short of the 2 GiB caps, and a
+// sanitized decode of a gigapixel takes minutes. The header of every input is still
+// read, and with it every refusal of the reader.
+constexpr std::uint64_t MaxFuzzSamples = std::uint64_t{1} << 25;
+
+// One file per process, removed at exit.
+struct TOutputFile {
+    std::string Name = (std::filesystem::temp_directory_path() /
+                        ("bowmend-jpegfuzz-" + std::to_string(getpid()) + ".jpg"))
+                           .string();
+    ~TOutputFile() {
         std::error_code ignored;
-        std::filesystem::remove(Input, ignored);
-        std::filesystem::remove(Output, ignored);
+        std::filesystem::remove(Name, ignored);
     }
 };
 
-const TScratch& Scratch() {
-    static const TScratch scratch;
-    return scratch;
+const std::string& OutputFile() {
+    static const TOutputFile file;
+    return file.Name;
 }
 
 // Some small images go back out through the writer, whatever format they came in; not
@@ -40,44 +42,40 @@ const TScratch& Scratch() {
 void WriteBack(const bowmend::TExtBitmap& image, std::size_t size) {
     if (size % 8 != 0 || std::int64_t{image.Width()} * image.Height() > 65536) return;
     try {
-        bowmend::WriteBitmapAsJpeg(image, Scratch().Output, 75, "fuzz", image.Width() % 2 == 0);
+        bowmend::WriteBitmapAsJpeg(image, OutputFile(), 75, "fuzz", image.Width() % 2 == 0);
     } catch (const bowmend::Exception&) {
     }
 }
 
-// A few hundred bytes can declare a progressive image of hundreds of megapixels, which
-// libjpeg (djpeg too) takes many seconds to decode. Such sizes are left out here; those
-// the reader refuses outright stay in.
-bool WorthDecoding(const std::string& fileName) {
+bool WorthDecoding(const std::uint8_t* data, std::size_t size) {
     bowmend::TJpegProperties props{};
     bowmend::ijlInit(&props);
-    props.FileName = fileName.c_str();
+    props.FileData = data;
+    props.FileDataSize = size;
     const bool header = bowmend::ijlRead(&props, bowmend::JpegReadParams) == bowmend::JpegOk;
     bowmend::ijlFree(&props);
-    const std::int64_t pixels = std::int64_t{props.FileWidth} * props.FileHeight;
-    return !header || pixels <= (std::int64_t{1} << 24) || pixels > (std::int64_t{1} << 31);
+    const std::uint64_t samples =
+        std::uint64_t(props.FileWidth) * std::uint64_t(props.FileHeight) * 4;
+    return header && samples <= MaxFuzzSamples;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        std::ofstream file(Scratch().Input, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    if (!WorthDecoding(Scratch().Input)) return 0;
+    if (!WorthDecoding(data, size)) return 0;
     // The reading options follow from the size, so every input always reads alike.
     const auto scale = static_cast<std::uint8_t>(size % 5);
     const bool adoptFormat = (size / 5) % 3 != 0;
     bowmend::TExtBitmap image;
     image.SetPixelFormat((size / 15) % 2 ? bowmend::TPixelFormat::pf8bit
                                          : bowmend::TPixelFormat::pf24bit);
-    if (!bowmend::ReadJpegIntoBitmap(&image, Scratch().Input, adoptFormat, scale)) return 0;
+    std::string reason;
+    if (!bowmend::ReadJpegBytes(image, {data, size}, adoptFormat, scale, reason)) return 0;
     // Touch what came out so wrong sizes show up as memory errors.
     unsigned sum = 0;
     for (int y = 0; y < image.Height(); y += 1 + image.Height() / 64)
         sum += image.ScanLine(y)[image.Stride() - 1];
-    volatile unsigned sink = sum;
+    volatile unsigned sink = sum + static_cast<unsigned>(image.MissingRows);
     (void)sink;
     WriteBack(image, size);
     return 0;

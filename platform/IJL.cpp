@@ -75,7 +75,8 @@ TJpegStatus ijlFree(TJpegProperties* props) noexcept {
 
 TJpegStatus ijlRead(TJpegProperties* props, std::int32_t mode) noexcept {
     if (!Initialised(props)) return JpegNotInitialised;
-    if (!IsReadMode(mode) || props->FileName == nullptr) return JpegBadArgument;
+    if (!IsReadMode(mode) || (props->FileName == nullptr && props->FileData == nullptr))
+        return JpegBadArgument;
     return DecodeJpeg(*props, mode);
 }
 

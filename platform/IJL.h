@@ -2,6 +2,7 @@
 // The JPEG codec layer: one properties record per call, filled by the caller, read and
 // written by the calls. Files are opened and closed within each read or write call.
 // Paths and comments are passed as bytes (UTF-8 where the system needs an encoding).
+// Reading also takes the file's bytes from memory instead of a path.
 
 #include <cstdint>
 #include <type_traits>
@@ -49,6 +50,7 @@ enum TJpegStatus : std::int32_t {
     JpegCodecError = -5,
     JpegTooLarge = -6,
     JpegWriteFailed = -7,
+    JpegTooMuchWork = -8,  // more scans than any valid progression has
 };
 
 struct TJpegProperties {
@@ -61,8 +63,10 @@ struct TJpegProperties {
     std::int32_t MemChannels;
     TJpegColour MemColour;
 
-    // File. The name is zero-terminated.
+    // File. The name is zero-terminated. Reading takes FileData instead when it is set.
     const char* FileName;
+    const std::uint8_t* FileData;
+    std::uint64_t FileDataSize;
     std::int32_t FileWidth;
     std::int32_t FileHeight;
     std::int32_t FileChannels;
@@ -73,6 +77,13 @@ struct TJpegProperties {
     std::int32_t Quality;
     const char* Comment;  // not zero-terminated; nothing is written for length 0
     std::uint16_t CommentLength;
+
+    // Set by the reads: the image rows (at the size read) that the data ran out
+    // before, counted from the bottom; 0 when the first scan was whole.
+    std::int32_t MissingRows;
+    // Why the last call failed, or the first fault of data it read all the same;
+    // empty when there was none. Zero-terminated.
+    char Reason[200];
 
     std::uint32_t InitMark;  // set by ijlInit, cleared by ijlFree
 };

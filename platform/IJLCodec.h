@@ -30,12 +30,18 @@ struct TJpegErrorTrap {
     jpeg_error_mgr Manager;  // first, so that callbacks get from cinfo->err to the trap
     std::jmp_buf Jump;
     TJpegStatus Failure;
+    char Message[JMSG_LENGTH_MAX];  // libjpeg's text of the error, or of the first warning
+    // Where the data of the first scan ran out: the iMCU row, or -1 while it has not.
+    long ShortFromRow;
 };
 
-// Points cinfo's error handling at trap: errors jump, warnings are counted in silence.
+// Points cinfo's error handling at trap: errors jump, warnings are counted in silence
+// and the first one is kept as text.
 jpeg_error_mgr* InstallErrorTrap(TJpegErrorTrap& trap);
-// Ends the libjpeg call in progress with status.
-[[noreturn]] void FailJpeg(j_common_ptr cinfo, TJpegStatus status);
+// Ends the libjpeg call in progress with status and message as the reason.
+[[noreturn]] void FailJpeg(j_common_ptr cinfo, TJpegStatus status, const char* message);
+// Copies text into a fixed buffer, cut to fit.
+void CopyReason(char* to, std::size_t size, const char* text) noexcept;
 
 // Where image row y (0 at the top) lies in the memory image.
 struct TMemoryRows {
@@ -54,11 +60,25 @@ struct TMemoryRows {
 TJpegStatus CheckMemoryImage(const TJpegProperties& props);
 TMemoryRows MemoryRows(const TJpegProperties& props);
 
-// Reading opens FileName itself; a handle below 0 means it could not be opened.
+// Reading opens FileName itself; a handle below 0 means it could not be opened, and
+// errno says why. Anything but a regular file is refused without blocking on it, with
+// EISDIR for a folder and EINVAL for the rest.
 int OpenForReading(const char* fileName) noexcept;
 void CloseHandle(int handle) noexcept;
+// The file's size in bytes, or 0 when the system cannot tell.
+std::uint64_t SizeOfOpenFile(int handle) noexcept;
 void AttachFileSource(j_decompress_ptr cinfo, int handle);
+void AttachMemorySource(j_decompress_ptr cinfo, const std::uint8_t* data, std::uint64_t size);
+// How many bytes of the source libjpeg has taken so far.
+std::uint64_t BytesConsumed(j_decompress_ptr cinfo);
 void AttachFileDestination(j_compress_ptr cinfo, TAtomicFileWriter& file);
+
+// Fails with JpegTooLarge when the declared image needs far more coded data than the
+// fileSize bytes of the source can hold (see DeclaredSize.h). Call after the header.
+void CheckDeclaredSize(j_decompress_ptr cinfo, std::uint64_t fileSize);
+// Fails with JpegTooMuchWork once the scans have decoded every coefficient more often
+// than a valid progression can: many repeated scans of a large image take minutes.
+void LimitScanWork(j_decompress_ptr cinfo);
 
 TJpegStatus DecodeJpeg(TJpegProperties& props, std::int32_t mode) noexcept;
 TJpegStatus EncodeJpeg(TJpegProperties& props) noexcept;

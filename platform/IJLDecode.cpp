@@ -1,7 +1,9 @@
 // Reading: the file's parameters, or its image straight into the memory rows.
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "IJLCodec.h"
 #include "IJLColour.h"
@@ -98,23 +100,54 @@ void ReadConverted(jpeg_decompress_struct& cinfo, const TMemoryRows& rows, TJpeg
     }
 }
 
-TJpegStatus ReadImage(jpeg_decompress_struct& cinfo, const TJpegProperties& props,
+TJpegStatus Refuse(TJpegErrorTrap& trap, TJpegStatus status, const char* reason) {
+    CopyReason(trap.Message, sizeof trap.Message, reason);
+    return status;
+}
+
+// Output rows from the point where the first scan's data ran out to the bottom.
+std::int32_t MissingRows(const jpeg_decompress_struct& cinfo, const TJpegErrorTrap& trap) {
+    if (trap.ShortFromRow < 0) return 0;
+#if JPEG_LIB_VERSION >= 70
+    const std::uint64_t rowsPerIMCU =
+        std::uint64_t(cinfo.max_v_samp_factor) * cinfo.min_DCT_v_scaled_size;
+#else
+    const std::uint64_t rowsPerIMCU =
+        std::uint64_t(cinfo.max_v_samp_factor) * cinfo.min_DCT_scaled_size;
+#endif
+    const std::uint64_t whole = std::uint64_t(trap.ShortFromRow) * rowsPerIMCU;
+    return whole >= cinfo.output_height ? 0
+                                        : static_cast<std::int32_t>(cinfo.output_height - whole);
+}
+
+TJpegStatus ReadImage(jpeg_decompress_struct& cinfo, TJpegErrorTrap& trap, TJpegProperties& props,
                       std::int32_t mode) {
-    if (CheckMemoryImage(props) != JpegOk) return JpegBadArgument;
-    if (!ChooseOutput(cinfo, props.MemColour)) return JpegUnsupported;
+    if (CheckMemoryImage(props) != JpegOk)
+        return Refuse(trap, JpegBadArgument, "the memory image is not usable");
+    if (!ChooseOutput(cinfo, props.MemColour))
+        return Refuse(trap, JpegUnsupported, "the file's colour space cannot be converted");
     SetScale(cinfo, mode);
     jpeg_calc_output_dimensions(&cinfo);
     const TMemoryRows rows = MemoryRows(props);
     if (cinfo.output_width != static_cast<JDIMENSION>(props.MemWidth) ||
         cinfo.output_height != static_cast<JDIMENSION>(rows.Height))
-        return JpegBadArgument;
+        return Refuse(trap, JpegBadArgument, "the memory image's size differs from the file's");
+    LimitScanWork(&cinfo);
     jpeg_start_decompress(&cinfo);
     if (cinfo.out_color_space == JCS_CMYK)
         ReadConverted(cinfo, rows, props.MemColour);
     else
         ReadDirect(cinfo, rows);
+    props.MissingRows = MissingRows(cinfo, trap);
     // What follows the last row cannot change the image, so it is not read.
     return cinfo.err->num_warnings > 0 ? JpegDamagedData : JpegOk;
+}
+
+void AttachSource(jpeg_decompress_struct& cinfo, const TJpegProperties& props, int handle) {
+    if (props.FileData != nullptr)
+        AttachMemorySource(&cinfo, props.FileData, props.FileDataSize);
+    else
+        AttachFileSource(&cinfo, handle);
 }
 
 // The only frame that calls setjmp; see IJLCodec.h.
@@ -125,21 +158,31 @@ TJpegStatus RunDecode(jpeg_decompress_struct& cinfo, TJpegErrorTrap& trap, int h
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use =
         static_cast<long>(std::min<std::uint64_t>(MaxCodecMemory, LONG_MAX));
-    AttachFileSource(&cinfo, handle);
+    AttachSource(cinfo, props, handle);
     jpeg_read_header(&cinfo, TRUE);
     StoreFileParameters(props, cinfo);
+    CheckDeclaredSize(&cinfo,
+                      props.FileData != nullptr ? props.FileDataSize : SizeOfOpenFile(handle));
     if (mode == JpegReadParams) return JpegOk;
-    return ReadImage(cinfo, props, mode);
+    return ReadImage(cinfo, trap, props, mode);
 }
 
 }  // namespace
 
 TJpegStatus DecodeJpeg(TJpegProperties& props, std::int32_t mode) noexcept {
-    const int handle = OpenForReading(props.FileName);
-    if (handle < 0) return JpegCannotOpen;
+    props.MissingRows = 0;
+    props.Reason[0] = '\0';
+    const int handle = props.FileData != nullptr ? -1 : OpenForReading(props.FileName);
+    if (props.FileData == nullptr && handle < 0) {
+        const int error = errno;
+        CopyReason(props.Reason, sizeof props.Reason,
+                   error == EINVAL ? "Not a regular file" : std::strerror(error));
+        return JpegCannotOpen;
+    }
     jpeg_decompress_struct cinfo{};
     TJpegErrorTrap trap{};
     const TJpegStatus status = RunDecode(cinfo, trap, handle, props, mode);
+    CopyReason(props.Reason, sizeof props.Reason, trap.Message);
     jpeg_destroy_decompress(&cinfo);
     CloseHandle(handle);
     return status;

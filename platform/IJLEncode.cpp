@@ -28,13 +28,17 @@ J_COLOR_SPACE InputSpace(const TJpegProperties& props) {
     }
 }
 
-TJpegStatus CheckEncodeArguments(const TJpegProperties& props) {
+// JpegOk, or the status with its reason.
+TJpegStatus CheckEncodeArguments(const TJpegProperties& props, const char*& reason) {
+    reason = "the memory image is not usable";
     if (CheckMemoryImage(props) != JpegOk) return JpegBadArgument;
     const bool grey = props.FileColour == TJpegColour::Grey && props.FileChannels == 1;
     const bool colour = props.FileColour == TJpegColour::YCbCr && props.FileChannels == 3;
+    reason = "only grey and YCbCr files are written";
     if (!grey && !colour) return JpegUnsupported;
     const TMemoryRows rows = MemoryRows(props);
     // The layer does not scale on writing.
+    reason = "the file's size differs from the memory image's";
     if (props.FileWidth != props.MemWidth || props.FileHeight != rows.Height)
         return JpegBadArgument;
     return JpegOk;
@@ -101,28 +105,39 @@ TJpegStatus RunEncode(jpeg_compress_struct& cinfo, TJpegErrorTrap& trap, TAtomic
     return JpegOk;
 }
 
-TJpegStatus Encode(TAtomicFileWriter& file, const TJpegProperties& props) {
+TJpegStatus Encode(TAtomicFileWriter& file, TJpegProperties& props) {
     jpeg_compress_struct cinfo{};
     TJpegErrorTrap trap{};
     const TJpegStatus status = RunEncode(cinfo, trap, file, props);
+    CopyReason(props.Reason, sizeof props.Reason, trap.Message);
     jpeg_destroy_compress(&cinfo);
+    return status;
+}
+
+TJpegStatus Fail(TJpegProperties& props, TJpegStatus status, const char* reason) {
+    CopyReason(props.Reason, sizeof props.Reason, reason);
     return status;
 }
 
 }  // namespace
 
 TJpegStatus EncodeJpeg(TJpegProperties& props) noexcept {
-    if (const TJpegStatus status = CheckEncodeArguments(props); status != JpegOk) return status;
+    props.Reason[0] = '\0';
+    const char* reason = "";
+    if (const TJpegStatus status = CheckEncodeArguments(props, reason); status != JpegOk)
+        return Fail(props, status, reason);
     try {
         TAtomicFileWriter file(props.FileName);
         const TJpegStatus status = Encode(file, props);
         // Without Commit the writer removes its temporary file and the old file stays.
         if (status == JpegOk) file.Commit();
         return status;
-    } catch (const EFCreateError&) {
-        return JpegCannotOpen;
+    } catch (const EFCreateError& e) {
+        return Fail(props, JpegCannotOpen, e.what());
+    } catch (const std::exception& e) {
+        return Fail(props, JpegWriteFailed, e.what());
     } catch (...) {
-        return JpegWriteFailed;
+        return Fail(props, JpegWriteFailed, "the file could not be written");
     }
 }
 

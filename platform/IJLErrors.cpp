@@ -1,5 +1,9 @@
 // libjpeg's error handling for the layer: its default ends the process on a fatal
-// error and prints warnings to stderr; ours jumps back with a status and stays quiet.
+// error and prints warnings to stderr; ours jumps back with a status and libjpeg's own
+// text of the reason, and keeps warnings quiet.
+
+#include <algorithm>
+#include <cstring>
 
 #include "IJLCodec.h"
 
@@ -12,25 +16,60 @@ namespace {
     std::longjmp(trap->Jump, 1);
 }
 
-void CountWarning(j_common_ptr cinfo, int level) {
-    if (level < 0) ++cinfo->err->num_warnings;
+// libjpeg asks for backing store when its whole-image buffers would pass the memory
+// limit we set; its own text for that says nothing to a user.
+void FailFromLibrary(j_common_ptr cinfo) {
+    auto* trap = reinterpret_cast<TJpegErrorTrap*>(cinfo->err);
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE)
+        CopyReason(trap->Message, sizeof trap->Message,
+                   "the image needs more than 2 GiB of decoder memory");
+    else
+        (*cinfo->err->format_message)(cinfo, trap->Message);
+    JumpOut(cinfo);
+}
+
+// The first scan is the one every row needs; a later one only refines rows.
+void NoteShortData(j_common_ptr cinfo, TJpegErrorTrap& trap) {
+    if (!cinfo->is_decompressor || trap.ShortFromRow >= 0) return;
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const int code = cinfo->err->msg_code;
+    const bool ranOut = code == JWRN_HIT_MARKER || (code == JWRN_JPEG_EOF && d->arith_code);
+    if (ranOut && d->input_scan_number == 1) trap.ShortFromRow = d->input_iMCU_row;
+}
+
+void KeepWarning(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    auto* trap = reinterpret_cast<TJpegErrorTrap*>(cinfo->err);
+    if (cinfo->err->num_warnings++ == 0) (*cinfo->err->format_message)(cinfo, trap->Message);
+    NoteShortData(cinfo, *trap);
 }
 
 void Silence(j_common_ptr) {}
 
 }  // namespace
 
+void CopyReason(char* to, std::size_t size, const char* text) noexcept {
+    if (size == 0) return;
+    const std::size_t n = std::min(std::strlen(text), size - 1);
+    std::memcpy(to, text, n);
+    to[n] = '\0';
+}
+
 jpeg_error_mgr* InstallErrorTrap(TJpegErrorTrap& trap) {
     jpeg_std_error(&trap.Manager);
-    trap.Manager.error_exit = JumpOut;
-    trap.Manager.emit_message = CountWarning;
+    trap.Manager.error_exit = FailFromLibrary;
+    trap.Manager.emit_message = KeepWarning;
     trap.Manager.output_message = Silence;
     trap.Failure = JpegCodecError;
+    trap.Message[0] = '\0';
+    trap.ShortFromRow = -1;
     return &trap.Manager;
 }
 
-void FailJpeg(j_common_ptr cinfo, TJpegStatus status) {
-    reinterpret_cast<TJpegErrorTrap*>(cinfo->err)->Failure = status;
+void FailJpeg(j_common_ptr cinfo, TJpegStatus status, const char* message) {
+    auto* trap = reinterpret_cast<TJpegErrorTrap*>(cinfo->err);
+    trap->Failure = status;
+    CopyReason(trap->Message, sizeof trap->Message, message);
     JumpOut(cinfo);
 }
 

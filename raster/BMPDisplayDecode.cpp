@@ -57,8 +57,15 @@ struct TChannel {
     }
 };
 
-void DecodeIndexed(const TBmpLayout& layout, std::span<const std::uint8_t> data,
-                   TDisplayTarget& target) {
+// Rows of plain data that the bytes do not hold whole.
+int RowsBeyond(const TBmpLayout& layout, std::size_t stride, std::size_t bytes) {
+    if (stride == 0) return 0;
+    const std::size_t whole = bytes / stride;
+    return whole >= std::size_t(layout.Height) ? 0 : layout.Height - static_cast<int>(whole);
+}
+
+int DecodeIndexed(const TBmpLayout& layout, std::span<const std::uint8_t> data,
+                  TDisplayTarget& target) {
     const int bits = layout.Info.biBitCount;
     const std::size_t stride = (std::size_t(layout.Width) * bits + 31) / 32 * 4;
     for (int i = 0; i < target.Height(); ++i) {
@@ -74,10 +81,11 @@ void DecodeIndexed(const TBmpLayout& layout, std::span<const std::uint8_t> data,
             target.PutIndex(row, x, (src[bit / 8] >> shift) & ((1u << bits) - 1));
         }
     }
+    return RowsBeyond(layout, stride, data.size());
 }
 
-void DecodeMasked(const TBmpLayout& layout, std::span<const std::uint8_t> data,
-                  TDisplayTarget& target) {
+int DecodeMasked(const TBmpLayout& layout, std::span<const std::uint8_t> data,
+                 TDisplayTarget& target) {
     const int bytes = layout.Info.biBitCount / 8;
     std::uint32_t masks[3] = {layout.Masks[0], layout.Masks[1], layout.Masks[2]};
     if (layout.Info.biCompression == BI_RGB) {
@@ -99,6 +107,7 @@ void DecodeMasked(const TBmpLayout& layout, std::span<const std::uint8_t> data,
             TDisplayTarget::Put(row, x, red(v), green(v), blue(v));
         }
     }
+    return RowsBeyond(layout, stride, data.size());
 }
 
 // Run-length data: 8 bits (one index a byte) or 4 bits (two a byte, high nibble first).
@@ -107,18 +116,26 @@ public:
     TRunLengthDecoder(std::span<const std::uint8_t> data, TDisplayTarget& target, bool fourBits)
         : FData(data), FTarget(target), FFourBits(fourBits) {}
 
-    void Run() {
+    // Returns the rows not reached: none after an end-of-bitmap code, which leaves
+    // the rest as it is by design; from the row in progress on when the data ran out.
+    int Run() {
         while (FPos + 1 < FData.size() && FY < FTarget.Height()) {
             const std::uint8_t count = FData[FPos], value = FData[FPos + 1];
             FPos += 2;
             if (count > 0)
                 Repeat(count, value);
             else if (!Escape(value))
-                return;
+                return FEnded ? 0 : RowsLeft();
         }
+        return RowsLeft();
     }
 
 private:
+    int RowsLeft() const {
+        const int done = FY + (FX >= FTarget.Width() ? 1 : 0);
+        return std::max(0, FTarget.Height() - done);
+    }
+
     // The column never runs past the width, so no count of escapes can overflow it.
     void Plot(unsigned index) {
         if (FX >= FTarget.Width() || FY >= FTarget.Height()) return;
@@ -136,6 +153,7 @@ private:
                 ++FY;
                 return true;
             case 1:
+                FEnded = true;
                 return false;
             case 2:
                 if (FPos + 1 >= FData.size()) return false;
@@ -163,23 +181,21 @@ private:
     bool FFourBits;
     std::size_t FPos = 0;
     int FX = 0, FY = 0;
+    bool FEnded = false;
 };
 
 }  // namespace
 
-void DecodeDisplayBmp(const TBmpLayout& layout, std::span<const std::uint8_t> data,
-                      TExtBitmap& image) {
+int DecodeDisplayBmp(const TBmpLayout& layout, std::span<const std::uint8_t> data,
+                     TExtBitmap& image) {
     TDisplayTarget target(layout, image);
     switch (layout.Info.biCompression) {
         case BI_RLE8:
         case BI_RLE4:
-            TRunLengthDecoder(data, target, layout.Info.biCompression == BI_RLE4).Run();
-            return;
+            return TRunLengthDecoder(data, target, layout.Info.biCompression == BI_RLE4).Run();
         default:
-            if (layout.Info.biBitCount <= 8)
-                DecodeIndexed(layout, data, target);
-            else
-                DecodeMasked(layout, data, target);
+            if (layout.Info.biBitCount <= 8) return DecodeIndexed(layout, data, target);
+            return DecodeMasked(layout, data, target);
     }
 }
 

@@ -51,7 +51,7 @@ bool TryRepairs(TStream& stream, TExtBitmap& image) {
 // Some writers add two stray bytes at the end; a failed reading is tried once without them.
 void ReadWithRetry(TStream& stream, TExtBitmap& image) {
     try {
-        ReadStandardBmp(stream, image);
+        ReadStandardBmp(stream, image, TOffBits::Followed);
         return;
     } catch (const std::exception&) {
         stream.Seek(0);
@@ -62,6 +62,29 @@ void ReadWithRetry(TStream& stream, TExtBitmap& image) {
     TExtBitmap second;
     ReadFromBytes(bytes, second);
     image.Swap(second);
+}
+
+// An 8-bit image without a table is grey; say so, or readers would guess otherwise.
+const TPalette& PaletteToWrite(const TExtBitmap& image) {
+    static const TPalette none;
+    if (image.PixelFormat() != TPixelFormat::pf8bit) return none;
+    return image.Palette().empty() ? GreyRamp() : image.Palette();
+}
+
+std::uint64_t FileBytes(const TExtBitmap& image) {
+    const std::uint64_t table = 4 * std::uint64_t{PaletteToWrite(image).size()};
+    return HeadersSize + table + image.Stride() * std::uint64_t(image.Height());
+}
+
+// bfSize and biSizeImage are 32 bits: a larger file would state wrapped sizes.
+void CheckFitsTheFormat(const TExtBitmap& image, const std::string& where) {
+    const std::uint64_t bytes = FileBytes(image);
+    if (bytes <= UINT32_MAX) return;
+    throw EWriteError("Cannot write " + where + " as BMP: " + std::to_string(image.Width()) +
+                      " x " + std::to_string(image.Height()) + " pixels at " +
+                      std::to_string(BitsPerPixel(image.PixelFormat())) + " bits make " +
+                      std::to_string(bytes) +
+                      " bytes, more than the 4294967295 a BMP file can describe");
 }
 
 void WriteHeaders(const TExtBitmap& image, std::uint32_t colours,
@@ -101,12 +124,25 @@ void TExtBitmap::LoadFromFile(const std::string& fileName) {
     LoadFromStream(stream);
 }
 
+void LoadBmpFile(TExtBitmap& image, const std::string& fileName) {
+    const std::string prefix = "Cannot read \"" + fileName + "\": ";
+    try {
+        image.LoadFromFile(fileName);
+    } catch (const EFOpenError&) {
+        throw;  // names the file and the system's reason already
+    } catch (const EReadError& e) {
+        throw EReadError(prefix + e.what());
+    } catch (const EInvalidGraphic& e) {
+        throw EInvalidGraphic(prefix + e.what());
+    } catch (const Exception& e) {
+        throw Exception(prefix + e.what());
+    }
+}
+
 void TExtBitmap::SaveToSink(const std::function<void(const void*, std::size_t)>& sink) const {
     if (Empty()) return;
-    // An 8-bit image without a table is grey; say so, or readers would guess otherwise.
-    const TPalette& palette = PixelFormat() != TPixelFormat::pf8bit ? TPalette{}
-                              : Palette().empty()                   ? GreyRamp()
-                                                                    : Palette();
+    CheckFitsTheFormat(*this, "the image");
+    const TPalette& palette = PaletteToWrite(*this);
     WriteHeaders(*this, static_cast<std::uint32_t>(palette.size()), sink);
     for (const TPaletteEntry& e : palette) {
         const std::uint8_t entry[4] = {e.Blue, e.Green, e.Red, 0};
@@ -117,6 +153,8 @@ void TExtBitmap::SaveToSink(const std::function<void(const void*, std::size_t)>&
 
 void TExtBitmap::SaveToFile(const std::string& fileName) {
     if (PixelFormat() == TPixelFormat::pf24bit && !Palette().empty()) SetPalette({});
+    // Refused before the file is even created.
+    if (!Empty()) CheckFitsTheFormat(*this, "\"" + fileName + "\"");
     TAtomicFileWriter file(fileName);
     SaveToSink([&](const void* data, std::size_t bytes) { file.Write(data, bytes); });
     file.Commit();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DeclaredSize.h"
 #include "Exceptions.h"
 #include "Streams.h"
 
@@ -10,16 +11,27 @@ namespace bowmend {
 
 namespace {
 
-[[noreturn]] void InvalidBitmap() { throw EInvalidGraphic("Bitmap image is not valid"); }
+// Every header check has its own reason after the one text readers have always given.
+[[noreturn]] void InvalidBitmap(const std::string& reason) {
+    throw EInvalidGraphic("Bitmap image is not valid: " + reason);
+}
 
-void Skip(TStream& stream, std::uint64_t count) {
-    if (stream.Remaining() < count) throw EReadError("Stream read error");
+[[noreturn]] void FileEnds(const std::string& where) {
+    throw EReadError("Stream read error: the file ends inside its " + where);
+}
+
+void ReadPart(TStream& stream, void* buffer, std::size_t count, const char* where) {
+    if (stream.Read(buffer, count) != count) FileEnds(where);
+}
+
+void Skip(TStream& stream, std::uint64_t count, const char* where) {
+    if (stream.Remaining() < count) FileEnds(where);
     stream.Seek(stream.Position() + count);
 }
 
 TBitmapInfoHeader ReadCoreHeader(TStream& stream) {
     std::uint8_t b[8];
-    stream.ReadBuffer(b, sizeof b);
+    ReadPart(stream, b, sizeof b, "information header");
     TBitmapInfoHeader info;
     info.biSize = 12;
     info.biWidth = Get16(b);
@@ -32,27 +44,37 @@ TBitmapInfoHeader ReadCoreHeader(TStream& stream) {
 // Reads a header of any other size; fields it lacks stay 0. Masks stored inside
 // longer headers are taken from there.
 TBitmapInfoHeader ReadInfoHeader(TStream& stream, std::uint32_t size, TBmpLayout& layout) {
-    if (size < 4) InvalidBitmap();
-    if (stream.Remaining() < size - 4) throw EReadError("Stream read error");
+    if (size < 4) InvalidBitmap("its information header size is " + std::to_string(size));
+    if (stream.Remaining() < size - 4) FileEnds("information header");
     std::uint8_t b[52] = {};
     Put32(b, size);
     const std::size_t kept = std::min<std::size_t>(size, sizeof b);
-    stream.ReadBuffer(b + 4, kept - 4);
-    Skip(stream, size - kept);
+    ReadPart(stream, b + 4, kept - 4, "information header");
+    Skip(stream, size - kept, "information header");
     if (size >= 52)
         for (int k = 0; k < 3; ++k) layout.Masks[k] = Get32(b + 40 + 4 * k);
     return ParseInfoHeader(b);
 }
 
+bool CompressionFits(std::uint32_t compression, int bits) {
+    return compression == BI_RGB || (compression == BI_RLE8 && bits == 8) ||
+           (compression == BI_RLE4 && bits == 4) ||
+           (compression == BI_BITFIELDS && (bits == 16 || bits == 32));
+}
+
+// In a fixed order, one reason per check.
 void CheckHeader(const TBitmapInfoHeader& info) {
-    if (info.biPlanes != 1) InvalidBitmap();
+    if (info.biPlanes != 1)
+        InvalidBitmap("biPlanes is " + std::to_string(info.biPlanes) + ", not 1");
     const int bits = info.biBitCount;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        InvalidBitmap();
-    const auto c = info.biCompression;
-    const bool fits = c == BI_RGB || (c == BI_RLE8 && bits == 8) || (c == BI_RLE4 && bits == 4) ||
-                      (c == BI_BITFIELDS && (bits == 16 || bits == 32));
-    if (!fits || info.biWidth < 0 || info.biHeight == INT32_MIN) InvalidBitmap();
+        InvalidBitmap("biBitCount " + std::to_string(bits) + " is none of 1, 4, 8, 16, 24, 32");
+    if (!CompressionFits(info.biCompression, bits))
+        InvalidBitmap("biCompression " + std::to_string(info.biCompression) + " does not go with " +
+                      std::to_string(bits) + " bits per pixel");
+    if (info.biWidth < 0)
+        InvalidBitmap("its width " + std::to_string(info.biWidth) + " is negative");
+    if (info.biHeight == INT32_MIN) InvalidBitmap("its height -2147483648 has no row count");
 }
 
 std::uint64_t FileStride(const TBitmapInfoHeader& info) {
@@ -63,20 +85,50 @@ bool IsWorkingFormat(const TBitmapInfoHeader& info) {
     return info.biCompression == BI_RGB && (info.biBitCount == 8 || info.biBitCount == 24);
 }
 
+bool IsRunLength(const TBitmapInfoHeader& info) {
+    return info.biCompression == BI_RLE8 || info.biCompression == BI_RLE4;
+}
+
+std::string SizeText(const TBmpLayout& layout) {
+    return std::to_string(layout.Width) + " x " + std::to_string(layout.Height) + " pixels";
+}
+
+// The memory the image takes: working formats as stored, the others as 32-bit pixels.
+std::uint64_t ImageBytes(const TBmpLayout& layout) {
+    const std::uint64_t rows = static_cast<std::uint64_t>(layout.Height);
+    if (IsWorkingFormat(layout.Info)) return FileStride(layout.Info) * rows;
+    return RowStride(layout.Width, TPixelFormat::pf32bit) * rows;
+}
+
 void CheckLimits(const TBmpLayout& layout) {
     const std::int64_t w = layout.Width, h = layout.Height;
-    const std::string size = std::to_string(w) + " x " + std::to_string(h);
     if (w > MaxImageSide || h > MaxImageSide)
-        throw EInvalidGraphic("Bitmap image is too large: " + size +
-                              " pixels (at most 100000 a side)");
+        throw EInvalidGraphic("Bitmap image is too large: " + SizeText(layout) +
+                              " (at most 100000 a side)");
     const std::uint64_t fileBytes = FileStride(layout.Info) * std::uint64_t(h);
-    const auto shown = IsWorkingFormat(layout.Info) ? TPixelFormat::pf8bit : TPixelFormat::pf32bit;
-    const std::uint64_t memoryBytes =
-        IsWorkingFormat(layout.Info) ? fileBytes : RowStride(w, shown) * std::uint64_t(h);
-    if (fileBytes > MaxPixelBytes || memoryBytes > MaxPixelBytes)
-        throw EInvalidGraphic("Bitmap image is too large: " + size + " pixels at " +
+    if (fileBytes > MaxPixelBytes || ImageBytes(layout) > MaxPixelBytes)
+        throw EInvalidGraphic("Bitmap image is too large: " + SizeText(layout) + " at " +
                               std::to_string(layout.Info.biBitCount) +
                               " bits need more than 2 GiB");
+}
+
+// The fewest bytes the pixels can come in. Plain rows need all their bytes. Run-length
+// codes need least to reach the last row: a delta escape, 4 bytes, moves down 255 rows
+// (rows it skips, like rows after an early end-of-bitmap, are not in the file).
+std::uint64_t NeededBytes(const TBmpLayout& layout) {
+    const std::uint64_t rows = static_cast<std::uint64_t>(layout.Height);
+    if (!IsRunLength(layout.Info)) return FileStride(layout.Info) * rows;
+    return rows <= 1 ? 0 : 4 * ((rows - 1 + 254) / 255);
+}
+
+void CheckDataBound(const TBmpLayout& layout, std::uint64_t available) {
+    const std::uint64_t needed = NeededBytes(layout);
+    if (!DeclaresTooMuch(ImageBytes(layout), needed, available)) return;
+    const char* what = IsRunLength(layout.Info)
+                           ? " bytes of run-length codes to reach their last row"
+                           : " bytes of pixel data";
+    InvalidBitmap(SizeText(layout) + " need at least " + std::to_string(needed) + what +
+                  ", but the file holds " + std::to_string(available));
 }
 
 void ReadColourTable(TStream& stream, bool core, TBmpLayout& layout) {
@@ -84,11 +136,11 @@ void ReadColourTable(TStream& stream, bool core, TBmpLayout& layout) {
     std::uint64_t count = info.biClrUsed;
     if (count == 0 && info.biBitCount <= 8) count = std::uint64_t{1} << info.biBitCount;
     const std::uint64_t entrySize = core ? 3 : 4;
-    if (stream.Remaining() < count * entrySize) throw EReadError("Stream read error");
+    if (stream.Remaining() < count * entrySize) FileEnds("colour table");
     const std::uint64_t kept = std::min<std::uint64_t>(count, 256);
     std::vector<std::uint8_t> table(static_cast<std::size_t>(kept * entrySize));
-    stream.ReadBuffer(table.data(), table.size());
-    Skip(stream, (count - kept) * entrySize);
+    ReadPart(stream, table.data(), table.size(), "colour table");
+    Skip(stream, (count - kept) * entrySize, "colour table");
     for (std::size_t i = 0; i < kept; ++i) {
         const std::uint8_t* e = &table[i * entrySize];
         layout.Colours.push_back({e[2], e[1], e[0], 0});
@@ -102,33 +154,44 @@ std::uint64_t PixelDataSize(const TBmpLayout& layout) {
     return info.biSizeImage;
 }
 
-// 8 and 24 bits go straight into the rows; a short file leaves the rest zero.
-void ReadWorkingRows(TStream& stream, const TBmpLayout& layout, std::uint64_t available,
-                     TExtBitmap& image) {
+// Some writers leave a gap after the colour table and say so in bfOffBits. It is
+// followed only when it points past the table and the whole pixel data fits after
+// it; any other value is taken for garbage, and the pixels for following the table.
+void MoveToPixels(TStream& stream, std::uint64_t start, std::uint32_t offBits,
+                  const TBmpLayout& layout) {
+    const std::uint64_t pixels = start + offBits;
+    if (pixels > stream.Position() && pixels + PixelDataSize(layout) <= stream.Size())
+        stream.Seek(pixels);
+}
+
+// 8 and 24 bits go straight into the rows; a short file leaves the rest zero. Returns
+// the rows the data did not reach.
+int ReadWorkingRows(TStream& stream, const TBmpLayout& layout, std::uint64_t available,
+                    TExtBitmap& image) {
     const auto format = layout.Info.biBitCount == 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
     image.Allocate(layout.Width, layout.Height, format);
     const std::size_t stride = image.Stride();
+    if (stride == 0) return 0;
+    int whole = 0;
     for (int i = 0; i < layout.Height && available > 0; ++i) {
         const int row = layout.BottomUp ? layout.Height - 1 - i : i;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(stride, available));
         const std::size_t got = stream.Read(image.ScanLine(row), want);
+        if (got == stride) ++whole;
         if (got < want) break;
         available -= got;
     }
+    return layout.Height - whole;
 }
 
-}  // namespace
-
-void ReadStandardBmp(TStream& stream, TExtBitmap& image) {
-    if (stream.Remaining() == 0) {
-        image.Allocate(0, 0, image.PixelFormat());
-        return;
-    }
-    std::uint8_t fileHeader[FileHeaderSize];
-    stream.ReadBuffer(fileHeader, sizeof fileHeader);
-    if (ParseFileHeader(fileHeader).bfType != BitmapSignature) InvalidBitmap();
+// The headers and the colour table, leaving the stream after the table.
+TBmpLayout ReadLayout(TStream& stream, TBitmapFileHeader& fileHeader) {
+    std::uint8_t fileBytes[FileHeaderSize];
+    ReadPart(stream, fileBytes, sizeof fileBytes, "file header");
+    fileHeader = ParseFileHeader(fileBytes);
+    if (fileHeader.bfType != BitmapSignature) InvalidBitmap("the file does not begin with \"BM\"");
     std::uint8_t sizeBytes[4];
-    stream.ReadBuffer(sizeBytes, sizeof sizeBytes);
+    ReadPart(stream, sizeBytes, sizeof sizeBytes, "information header");
     const std::uint32_t headerSize = Get32(sizeBytes);
     const bool core = headerSize == 12;
 
@@ -142,22 +205,37 @@ void ReadStandardBmp(TStream& stream, TExtBitmap& image) {
     CheckLimits(layout);
     if (headerSize == InfoHeaderSize && info.biCompression == BI_BITFIELDS) {
         std::uint8_t masks[12];
-        stream.ReadBuffer(masks, sizeof masks);
+        ReadPart(stream, masks, sizeof masks, "colour masks");
         for (int k = 0; k < 3; ++k) layout.Masks[k] = Get32(masks + 4 * k);
     }
     ReadColourTable(stream, core, layout);
+    return layout;
+}
+
+}  // namespace
+
+void ReadStandardBmp(TStream& stream, TExtBitmap& image, TOffBits offBits) {
+    if (stream.Remaining() == 0) {
+        image.Allocate(0, 0, image.PixelFormat());
+        return;
+    }
+    const std::uint64_t start = stream.Position();
+    TBitmapFileHeader fileHeader;
+    const TBmpLayout layout = ReadLayout(stream, fileHeader);
+    if (offBits == TOffBits::Followed) MoveToPixels(stream, start, fileHeader.bfOffBits, layout);
 
     const std::uint64_t available = std::min(PixelDataSize(layout), stream.Remaining());
-    if (IsWorkingFormat(info)) {
-        ReadWorkingRows(stream, layout, available, image);
+    CheckDataBound(layout, available);
+    if (IsWorkingFormat(layout.Info)) {
+        image.MissingRows = ReadWorkingRows(stream, layout, available, image);
         image.SetPalette(layout.Colours);
     } else {
         std::vector<std::uint8_t> data(static_cast<std::size_t>(available));
         data.resize(stream.Read(data.data(), data.size()));
-        DecodeDisplayBmp(layout, data, image);
+        image.MissingRows = DecodeDisplayBmp(layout, data, image);
     }
-    image.XPelsPerMeter = info.biXPelsPerMeter;
-    image.YPelsPerMeter = info.biYPelsPerMeter;
+    image.XPelsPerMeter = layout.Info.biXPelsPerMeter;
+    image.YPelsPerMeter = layout.Info.biYPelsPerMeter;
 }
 
 }  // namespace bowmend

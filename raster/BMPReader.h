@@ -1,6 +1,7 @@
 #pragma once
 // The standard BMP reading: every variant the format allows, from the stream's
-// position to its end, into image. Raises EInvalidGraphic or EReadError.
+// position to its end, into image, with the image's MissingRows set. Raises
+// EInvalidGraphic or EReadError, each with the reason after its usual text.
 
 #include <cstdint>
 #include <span>
@@ -13,7 +14,11 @@ namespace bowmend {
 
 class TStream;
 
-void ReadStandardBmp(TStream& stream, TExtBitmap& image);
+// Whether the pixels are looked for where bfOffBits points (see BMPReader.cpp) or
+// right after the colour table. Rebuilt copies of faulty files take the latter.
+enum class TOffBits { Ignored, Followed };
+
+void ReadStandardBmp(TStream& stream, TExtBitmap& image, TOffBits offBits = TOffBits::Ignored);
 
 // What the display decoders need to know of a file beyond its headers.
 struct TBmpLayout {
@@ -26,7 +31,8 @@ struct TBmpLayout {
 };
 
 // Decodes 1, 4, 16 and 32 bits, bit fields and run-length data into a 32-bit image.
-void DecodeDisplayBmp(const TBmpLayout& layout, std::span<const std::uint8_t> data,
-                      TExtBitmap& image);
+// Returns how many rows the data did not reach.
+int DecodeDisplayBmp(const TBmpLayout& layout, std::span<const std::uint8_t> data,
+                     TExtBitmap& image);
 
 }  // namespace bowmend

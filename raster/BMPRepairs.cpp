@@ -11,7 +11,9 @@ std::optional<std::uint32_t> PaletteRepairCount(const TBitmapInfoHeader& info) {
 }
 
 std::vector<std::uint8_t> RepairPalette(std::span<const std::uint8_t> file, std::uint32_t count) {
-    if (file.size() < FullTableEnd) throw EReadError("Stream read error");
+    if (file.size() < FullTableEnd)
+        throw EReadError(
+            "Stream read error: the file ends before offset 1078, where its pixels start");
     const std::size_t tableBytes = std::size_t{count} * 4;
     std::vector<std::uint8_t> copy;
     copy.reserve(HeadersSize + tableBytes + (file.size() - FullTableEnd));
@@ -31,7 +33,8 @@ bool NeedsImageSizeRepair(const TBitmapInfoHeader& info) {
 }
 
 std::vector<std::uint8_t> RepairImageSize(std::span<const std::uint8_t> file) {
-    if (file.size() < HeadersSize) throw EReadError("Stream read error");
+    if (file.size() < HeadersSize)
+        throw EReadError("Stream read error: the file ends inside its headers");
     std::vector<std::uint8_t> copy(file.begin(), file.end());
     TBitmapInfoHeader info = ParseInfoHeader(copy.data() + FileHeaderSize);
     info.biSizeImage = static_cast<std::uint32_t>(WrappedPixelCount(info));

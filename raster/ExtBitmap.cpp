@@ -247,6 +247,7 @@ void TExtBitmap::Assign(const TExtBitmap& source) {
     copy.FPalette = source.FPalette;
     copy.XPelsPerMeter = source.XPelsPerMeter;
     copy.YPelsPerMeter = source.YPelsPerMeter;
+    copy.MissingRows = source.MissingRows;
     Swap(copy);
     Modified();
 }
@@ -260,6 +261,7 @@ void TExtBitmap::Swap(TExtBitmap& other) noexcept {
     std::swap(FPalette, other.FPalette);
     std::swap(XPelsPerMeter, other.XPelsPerMeter);
     std::swap(YPelsPerMeter, other.YPelsPerMeter);
+    std::swap(MissingRows, other.MissingRows);
 }
 
 }  // namespace bowmend

@@ -96,6 +96,10 @@ public:
     // Resolution fields of the BMP header, kept from a loaded file.
     std::int32_t XPelsPerMeter = 0;
     std::int32_t YPelsPerMeter = 0;
+    // Set by the file readers: how many rows the data of a cut-off file did not reach
+    // (the last ones in the file's order: the top rows of a bottom-up BMP), 0 when the
+    // file was whole.
+    int MissingRows = 0;
 
     // BMP files.
     virtual void LoadFromStream(TStream& stream);
@@ -128,5 +132,9 @@ private:
     TPalette FPalette;
     TColor FBrushColor = clWhite;
 };
+
+// LoadFromFile for callers that show errors: what it raises, with "Cannot read "NAME": "
+// before the reason where the reason does not name the file already.
+void LoadBmpFile(TExtBitmap& image, const std::string& fileName);
 
 }  // namespace bowmend

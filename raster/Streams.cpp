@@ -15,7 +15,8 @@
 #define lseek _lseeki64
 #else
 #include <unistd.h>
-#define BOWMEND_READ_FLAGS (O_RDONLY | O_CLOEXEC)
+// Non-blocking, so that opening a FIFO does not wait for a writer.
+#define BOWMEND_READ_FLAGS (O_RDONLY | O_CLOEXEC | O_NONBLOCK)
 #endif
 
 namespace bowmend {
@@ -26,7 +27,7 @@ std::uint64_t TStream::Remaining() const {
 }
 
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
-    if (Read(buffer, count) != count) throw EReadError("Stream read error");
+    if (Read(buffer, count) != count) throw EReadError("Stream read error: the data ends early");
 }
 
 std::vector<std::uint8_t> TStream::ReadRest() {
@@ -46,17 +47,35 @@ void TMemoryStream::Seek(std::uint64_t position) {
     FPosition = static_cast<std::size_t>(std::min<std::uint64_t>(position, FBytes.size()));
 }
 
+namespace {
+
+// Folders, FIFOs and devices are refused: only a regular file has a size to read to.
+int NotARegularFile(const struct stat& info) {
+#ifdef S_ISREG
+    if (S_ISREG(info.st_mode)) return 0;
+#else
+    if ((info.st_mode & S_IFMT) == S_IFREG) return 0;
+#endif
+    return (info.st_mode & S_IFMT) == S_IFDIR ? EISDIR : EINVAL;
+}
+
+}  // namespace
+
 TFileStream::TFileStream(const std::string& fileName) {
     FHandle = ::open(fileName.c_str(), BOWMEND_READ_FLAGS);
     struct stat info {};
-    if (FHandle >= 0 && (fstat(FHandle, &info) != 0 || S_ISDIR(info.st_mode))) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(FHandle);
-        FHandle = -1;
-        errno = error;
+    int error = errno;
+    if (FHandle >= 0) {
+        error = fstat(FHandle, &info) != 0 ? errno : NotARegularFile(info);
+        if (error != 0) {
+            ::close(FHandle);
+            FHandle = -1;
+        }
     }
-    if (FHandle < 0)
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    if (FHandle < 0) {
+        const std::string why = error == EINVAL ? "Not a regular file" : std::strerror(error);
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + why);
+    }
     FSize = static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -72,7 +91,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
         const std::size_t want = std::min<std::size_t>(count - done, std::size_t{1} << 30);
         const auto n = ::read(FHandle, p + done, static_cast<unsigned>(want));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EReadError("Stream read error");
+        if (n < 0) throw EReadError(std::string("Stream read error: ") + std::strerror(errno));
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -82,7 +101,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
 
 void TFileStream::Seek(std::uint64_t position) {
     if (::lseek(FHandle, static_cast<off_t>(position), SEEK_SET) < 0)
-        throw EReadError("Stream read error");
+        throw EReadError(std::string("Stream read error: ") + std::strerror(errno));
     FPosition = position;
 }
 

@@ -10,12 +10,14 @@ namespace bowmend::test {
 std::vector<std::uint8_t> BuildBmp(const TBmpRecipe& s) {
     const bool core = s.HeaderSize == 12;
     const std::size_t entry = core ? 3 : 4;
-    const std::size_t offBits =
+    const std::size_t tableEnd =
         FileHeaderSize + s.HeaderSize + 4 * s.Masks.size() + entry * s.Table.size();
-    std::vector<std::uint8_t> out(offBits);
+    const std::size_t offBits = tableEnd + s.Gap;
+    std::vector<std::uint8_t> out(offBits, 0xA5);
     StoreFileHeader({BitmapSignature, static_cast<std::uint32_t>(offBits + s.Pixels.size()), 0, 0,
                      static_cast<std::uint32_t>(offBits)},
                     out.data());
+    std::fill(out.begin() + FileHeaderSize, out.begin() + tableEnd, 0);
     std::uint8_t* h = out.data() + FileHeaderSize;
     if (core) {
         Put32(h, 12);

@@ -24,6 +24,7 @@ struct TBmpRecipe {
     TPalette Table;                 // written as given
     std::vector<std::uint32_t> Masks;
     std::vector<std::uint8_t> Pixels;  // written as given
+    std::uint32_t Gap = 0;             // junk bytes before the pixels, which bfOffBits skips
 };
 
 std::vector<std::uint8_t> BuildBmp(const TBmpRecipe& spec);

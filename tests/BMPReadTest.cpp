@@ -98,8 +98,10 @@ TEST(BmpPaletteRepair, FileEndingBeforeTheFullTableFails) {
 TEST(BmpRepairs, StreamNotAtStartIsReadAsStored) {
     // Read from position 3 the repair is skipped: the pixels start 128 bytes early,
     // inside the unused rest of the table.
+    // A bfOffBits of 0 is garbage, so the pixels are looked for after the 224 entries.
     std::vector<std::uint8_t> bytes = {9, 9, 9};
-    const auto file = FullTableFile(224, 224, 4, 1, {7, 7, 7, 7});
+    auto file = FullTableFile(224, 224, 4, 1, {7, 7, 7, 7});
+    Put32(file.data() + 10, 0);
     bytes.insert(bytes.end(), file.begin(), file.end());
     TExtBitmap image;
     LoadBytes(image, bytes, 3);
@@ -264,16 +266,21 @@ TEST(BmpStandardReading, HugeDeclaredSizesAreRefusedBeforeAllocating) {
     }
 }
 
-TEST(BmpStandardReading, GranuleSizedHeaderWithFewBytesLoads) {
+TEST(BmpStandardReading, GranuleSizedHeaderWithFewBytesIsRefused) {
+    // 683 MB of pixels declared, 100 bytes held: far below a sixteenth of the rows.
     TBmpRecipe s;
     s.Width = 11384;
     s.Height = 20000;
     s.Pixels = Pattern(100);
     TExtBitmap image;
-    LoadBytes(image, BuildBmp(s));
-    EXPECT_EQ(image.Width(), 11384);
-    EXPECT_EQ(image.Height(), 20000);
-    EXPECT_EQ(image.ScanLine(19999)[99], s.Pixels[99]);
+    try {
+        LoadBytes(image, BuildBmp(s));
+        ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(),
+                     "Bitmap image is not valid: 11384 x 20000 pixels need at least 683040000 "
+                     "bytes of pixel data, but the file holds 98");
+    }
 }
 
 TEST(BmpStandardReading, HugeColourCountWithoutTheBytesFails) {

@@ -8,6 +8,7 @@
 #include "BMPFormat.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
+#include "TestFiles.h"
 
 namespace bowmend::test {
 namespace {
@@ -100,6 +101,50 @@ TEST(BmpWrite, FailedWriteRaisesAndLeavesNothing) {
     EXPECT_THROW(image.SaveToFile(dir.Path()), EStreamError);  // a folder of that name
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 0);
+}
+
+// bfSize is 32 bits. The images are never touched, so their pages cost nothing.
+TEST(BmpWrite, FilesOver4GiBAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        int Width, Height;
+        TPixelFormat Format;
+        bool Fits;
+    };
+    // 8 bits: 1078 bytes of headers and table, then 65532 bytes a row.
+    const Case cases[] = {{65532, 65539, TPixelFormat::pf8bit, true},
+                          {65532, 65540, TPixelFormat::pf8bit, false},
+                          {65536, 21846, TPixelFormat::pf24bit, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+        TExtBitmap image;
+        image.Allocate(c.Width, c.Height, c.Format);
+        std::uint64_t total = 0;
+        std::vector<std::uint8_t> headers;
+        auto sink = [&](const void* data, std::size_t bytes) {
+            if (headers.empty())
+                headers.assign(static_cast<const std::uint8_t*>(data),
+                               static_cast<const std::uint8_t*>(data) + bytes);
+            total += bytes;
+        };
+        if (c.Fits) {
+            image.SaveToSink(sink);
+            EXPECT_EQ(ParseFileHeader(headers.data()).bfSize, total);
+            continue;
+        }
+        EXPECT_THROW(image.SaveToSink(sink), EWriteError);
+        EXPECT_EQ(total, 0u);
+        TTempDir dir;
+        try {
+            image.SaveToFile(dir.File("huge.bmp"));
+            ADD_FAILURE() << "written";
+        } catch (const EWriteError& e) {
+            EXPECT_NE(
+                std::string(e.what()).find("more than the 4294967295 a BMP file can describe"),
+                std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 0);
+    }
 }
 
 }  // namespace

@@ -185,6 +185,22 @@ std::size_t FindMarker(const std::vector<std::uint8_t>& bytes, std::uint8_t code
     return found;
 }
 
+std::vector<std::size_t> ScanOffsets(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::size_t> scans;
+    std::size_t p = 2;
+    while (p + 4 <= bytes.size() && bytes[p] == 0xFF && bytes[p + 1] != 0xD9) {
+        const std::size_t length = (std::size_t{bytes[p + 2]} << 8) | bytes[p + 3];
+        const bool scan = bytes[p + 1] == 0xDA;
+        if (scan) scans.push_back(p);
+        p += length + 2;
+        // Inside coded data 0xFF is followed only by 0 or a restart marker.
+        while (scan && p + 1 < bytes.size() &&
+               !(bytes[p] == 0xFF && bytes[p + 1] != 0 && (bytes[p + 1] & 0xF8) != 0xD0))
+            ++p;
+    }
+    return scans;
+}
+
 std::vector<std::uint8_t> WithoutSegments(const std::vector<std::uint8_t>& bytes,
                                           std::uint8_t code) {
     std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + 2);

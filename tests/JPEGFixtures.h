@@ -47,6 +47,8 @@ TDecodedJpeg DecodeReference(const std::vector<std::uint8_t>& bytes, int outChan
 
 // The offset of the first marker with this code (0xFFxx), or npos.
 std::size_t FindMarker(const std::vector<std::uint8_t>& bytes, std::uint8_t code);
+// The offset of every start-of-scan marker, the entropy-coded data skipped.
+std::vector<std::size_t> ScanOffsets(const std::vector<std::uint8_t>& bytes);
 // The bytes without every marker segment with this code.
 std::vector<std::uint8_t> WithoutSegments(const std::vector<std::uint8_t>& bytes,
                                           std::uint8_t code);

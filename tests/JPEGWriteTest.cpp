@@ -136,9 +136,23 @@ TEST(JpegWrite, FailuresRaiseTheWriteErrorAndKeepTheOldFile) {
     TExtBitmap colour;
     FillCornerGradient(colour, 8, 8, TPixelFormat::pf24bit);
 
-    EXPECT_EQ(WriteError(wide, file), "Error writing JPEG to file");
-    EXPECT_EQ(WriteError(colour, file, std::string(70000, 'c')), "Error writing JPEG to file");
-    EXPECT_EQ(WriteError(colour, dir.File("no/such/folder.jpg")), "Error writing JPEG to file");
+    // The fixed text, then the path and the reason: the codec's, the system's or ours.
+    const std::string quoted = "\"" + file + "\"";
+    EXPECT_EQ(WriteError(wide, file),
+              "Error writing JPEG to file " + quoted +
+                  ": Cannot save bitmap as JPEG with specified PixelFormat");
+    EXPECT_EQ(WriteError(colour, file, std::string(70000, 'c')),
+              "Error writing JPEG to file " + quoted + ": the comment is longer than 65533 bytes");
+    EXPECT_EQ(WriteError(colour, dir.File("no/such/folder.jpg")),
+              "Error writing JPEG to file: Cannot create file \"" + dir.File("no/such/folder.jpg") +
+                  "\". No such file or directory");
+    EXPECT_EQ(WriteError(colour, file + "/under-a-file.jpg"),
+              "Error writing JPEG to file: Cannot create file \"" + file +
+                  "/under-a-file.jpg\". Not a directory");
+    TExtBitmap tooWide;
+    tooWide.Allocate(65501, 1, TPixelFormat::pf24bit);
+    EXPECT_EQ(WriteError(tooWide, file), "Error writing JPEG to file " + quoted +
+                                             ": Maximum supported image dimension is 65500 pixels");
     EXPECT_EQ(ReadFileBytes(file), old);
     EXPECT_EQ(FilesIn(dir.Path()), 1u);  // no temporary file left behind
 }
