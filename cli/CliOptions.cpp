@@ -50,16 +50,20 @@ std::optional<TResolution> ParseClass(const std::string& text) {
     throw TUsageError{"unknown class \"" + text + "\" (use 250m, 500m, 1km, 2km, 4km or auto)"};
 }
 
+// Pictures keep their kind, so an -o naming the other picture format is a mistake of
+// the command line; science rasters choose their format by -o, which the job checks.
 void CheckOutput(const TCliOptions& options) {
     const std::string& output = options.Job.Output;
     if (output.empty()) return;
     if (options.Files.size() != 1) throw TUsageError{"-o needs exactly one input file"};
-    const bool inputBmp = IsBmpFile(options.Files[0]);
+    const TImageKind input = InputKindOf(options.Files[0]);
+    if (HoldsSamples(input)) return;
     const std::string ext = UpperCaseAscii(ExtractFileExt(output));
     const bool namesBmp = ext == ".BMP", namesJpeg = ext == ".JPG" || ext == ".JPEG";
+    const bool inputBmp = input == TImageKind::Bmp;
     if ((inputBmp && namesJpeg) || (!inputBmp && namesBmp))
         throw TUsageError{"-o " + output + " names another format than the input's (" +
-                          (inputBmp ? "BMP" : "JPEG") + ")"};
+                          std::string(KindName(input)) + ")"};
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ bool RunOne(const std::string& path, const TCliOptions& options, int threads) {
         ReportFailure(path, result.Error);
         return false;
     }
+    if (!result.Warning.empty()) ReportFailure(path, result.Warning);
     std::lock_guard guard(OutputLock);
     if (!options.Quiet) std::cout << "File saved to: " << result.OutputPath << std::endl;
     return true;

@@ -1,10 +1,13 @@
 #include "CorrectionJob.h"
 
 #include "BMPFormat.h"
+#include "DatasetNames.h"
 #include "Exceptions.h"
 #include "FileRules.h"
 #include "Geometry.h"
 #include "InputFile.h"
+#include "SampleCorrection.h"
+#include "Version.h"
 
 namespace bowmend {
 
@@ -23,6 +26,41 @@ void SizeResultImage(TExtBitmap& result, const TExtBitmap& source) {
     result.SetSize(source.Width(), source.Height());
 }
 
+std::string_view Extension(TImageKind kind) {
+    return kind == TImageKind::Png ? ".bowfix.png" : ".bowfix.tif";
+}
+
+// What the result says of how it was made, so a later reader can tell.
+void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
+    AddProcessingNote(result, "CLASS",
+                      settings.Resolution ? ResolutionName(*settings.Resolution) : "none");
+    AddProcessingNote(result, "PHASE", std::to_string(settings.Phase));
+    AddProcessingNote(result, "GEOMETRY", settings.CorrectGeometry ? "on" : "off");
+    AddProcessingNote(result, "NEAREST", settings.Nearest ? "on" : "off");
+    AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
+}
+
+std::string MissingRowsWarning(const TInputImage& input) {
+    const int missing = input.IsSamples() ? 0 : input.Image.MissingRows;
+    if (missing == 0) return {};
+    return "the file ends early: " + std::to_string(missing) + " of " +
+           std::to_string(input.Height()) + " rows were missing and are black";
+}
+
+void CorrectAndWrite(const TInputImage& input, const TCorrectionSettings& settings,
+                     const TCorrectionHooks& hooks, const std::string& output, TImageKind kind) {
+    if (input.IsSamples()) {
+        TSampleImage result;
+        RemoveBowTie(input.Samples, result, settings, hooks);
+        NoteProcessing(result, settings);
+        WriteResultImage(result, output, kind);
+        return;
+    }
+    TExtBitmap result;
+    CorrectImage(input.Image, result, settings, hooks);
+    WriteResultImage(result, output, kind);
+}
+
 }  // namespace
 
 void CorrectImage(const TExtBitmap& source, TExtBitmap& result, const TCorrectionSettings& settings,
@@ -36,15 +74,29 @@ void CorrectImage(const TExtBitmap& source, TExtBitmap& result, const TCorrectio
     RemoveBowTie(source, result, settings, hooks);
 }
 
+std::string ResultFileName(const std::string& inputPath, TImageKind kind) {
+    if (!HoldsSamples(kind)) return OutputFileName(inputPath, kind == TImageKind::Bmp);
+    if (const auto dataset = ParseDatasetName(inputPath))
+        return StripFileExt(dataset->Container) + "." + dataset->Dataset +
+               std::string(Extension(kind));
+    return StripFileExt(inputPath) + std::string(Extension(kind));
+}
+
 std::string ResultPath(const std::string& inputPath, const std::string& output) {
-    return output.empty() ? OutputFileName(inputPath, ImageKindOf(inputPath) == TImageKind::Bmp)
-                          : output;
+    return output.empty() ? ResultFileName(inputPath, InputKindOf(inputPath)) : output;
 }
 
 void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outputPath) {
-    if (SameFile(inputPath, outputPath))
+    const auto dataset = ParseDatasetName(inputPath);
+    if (SameFile(dataset ? dataset->Container : inputPath, outputPath))
         throw EFCreateError("the output " + outputPath +
                             " is the input file itself; it would be replaced");
+}
+
+TScanGuess GuessScanPattern(const TInputImage& input) {
+    if (const auto dataset = ParseDatasetName(input.Path))
+        if (const auto level1B = Level1BClass(dataset->Dataset)) return {level1B, Level1BPhase};
+    return {GuessResolutionClass(input.Path, input.Width(), TResolution::Class250m), DefaultPhase};
 }
 
 TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
@@ -53,23 +105,24 @@ TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
     try {
         TInputImage input;
         OpenInputImage(path, input);
-        if (input.Image.Empty()) throw EInvalidGraphic("the image is empty");
-        const std::string output = ResultPath(path, options.Output);
+        if (input.Empty()) throw EInvalidGraphic("the image is empty");
+        const TImageKind kind = ResultKind(input.Kind, options.Output);
+        const std::string output =
+            options.Output.empty() ? ResultFileName(path, kind) : options.Output;
         CheckOutputIsNotInput(path, output);
-        job.Resolution = options.Resolution ? options.Resolution
-                                            : GuessResolutionClass(path, input.Image.Width(),
-                                                                   TResolution::Class250m);
-        TExtBitmap result;
-        CorrectImage(input.Image, result,
-                     {.Resolution = job.Resolution,
-                      .Phase = options.Phase,
-                      .CorrectGeometry = options.Geometry,
-                      .Full = !options.Preview,
-                      .Nearest = options.Nearest},
-                     hooks);
-        WriteResultImage(result, output, input.Kind);
+        const TScanGuess guess = GuessScanPattern(input);
+        job.Resolution = options.Resolution ? options.Resolution : guess.Resolution;
+        job.Phase = options.Phase.value_or(guess.Phase);
+        CorrectAndWrite(input,
+                        {.Resolution = job.Resolution,
+                         .Phase = job.Phase,
+                         .CorrectGeometry = options.Geometry,
+                         .Full = !options.Preview,
+                         .Nearest = options.Nearest},
+                        hooks, output, kind);
         job.Written = true;
         job.OutputPath = output;
+        job.Warning = MissingRowsWarning(input);
     } catch (const std::exception& e) {
         // Also running out of memory: one file must not end a batch.
         job.Error = e.what();

@@ -1,27 +1,112 @@
 #include "ImageFiles.h"
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "DatasetNames.h"
 #include "Exceptions.h"
 #include "FileRules.h"
 #include "InputFile.h"
 #include "JPEG_IO.h"
+#ifdef BOWMEND_HAVE_GDAL
+#include "GDALFiles.h"
+#endif
 
 namespace bowmend {
 
-TImageKind ImageKindOf(const std::string& path) {
-    return IsBmpFile(path) ? TImageKind::Bmp : TImageKind::Jpeg;
+namespace {
+
+std::array<unsigned char, 8> FirstBytes(const std::string& path) {
+    std::array<unsigned char, 8> bytes{};
+    std::ifstream file(NativePath(path), std::ios::binary);
+    file.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    return bytes;
+}
+
+bool StartsAsJpeg(const std::array<unsigned char, 8>& b) { return b[0] == 0xFF && b[1] == 0xD8; }
+
+bool StartsAsPng(const std::array<unsigned char, 8>& b) {
+    constexpr std::array<unsigned char, 8> signature = {0x89, 'P',  'N',  'G',
+                                                        0x0D, 0x0A, 0x1A, 0x0A};
+    return b == signature;
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(NativePath(path), error);
+}
+
+void ReadSamples(const std::string& path, TSampleImage& samples) {
+#ifdef BOWMEND_HAVE_GDAL
+    ReadGdalImage(path, samples);
+#else
+    (void)path;
+    (void)samples;
+    throw EInvalidGraphic("this build reads no science rasters (built without GDAL)");
+#endif
+}
+
+}  // namespace
+
+std::string_view KindName(TImageKind kind) {
+    switch (kind) {
+        case TImageKind::Bmp:
+            return "BMP";
+        case TImageKind::Jpeg:
+            return "JPEG";
+        case TImageKind::GeoTIFF:
+            return "GeoTIFF";
+        case TImageKind::Png:
+            return "PNG";
+    }
+    return "";
+}
+
+bool GdalAvailable() {
+#ifdef BOWMEND_HAVE_GDAL
+    return true;
+#else
+    return false;
+#endif
+}
+
+TImageKind InputKindOf(const std::string& path) {
+    if (IsBmpFile(path)) return TImageKind::Bmp;
+    if (!GdalAvailable()) return TImageKind::Jpeg;
+    if (!IsRegularFile(path)) return TImageKind::GeoTIFF;
+    const auto bytes = FirstBytes(path);
+    if (StartsAsJpeg(bytes)) return TImageKind::Jpeg;
+    return StartsAsPng(bytes) ? TImageKind::Png : TImageKind::GeoTIFF;
+}
+
+TImageKind ResultKind(TImageKind input, const std::string& output) {
+    if (!HoldsSamples(input) || output.empty()) return input;
+    const std::string ext = LowerCaseAscii(ExtractFileExt(output));
+    if (ext == ".tif" || ext == ".tiff") return TImageKind::GeoTIFF;
+    if (ext == ".png") return TImageKind::Png;
+    if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg")
+        throw EInvalidGraphicOperation("the output " + output + " names " +
+                                       (ext == ".bmp" ? "BMP" : "JPEG") +
+                                       ", but science samples are written as GeoTIFF (.tif) "
+                                       "or PNG (.png)");
+    return input;
 }
 
 void OpenInputImage(const std::string& path, TInputImage& input) {
-    CheckInputFile(path);
-    TExtBitmap image;
-    const TImageKind kind = ImageKindOf(path);
+    const TImageKind kind = InputKindOf(path);
+    // A subdataset name is no file of its own; GDAL checks the file inside it.
+    if (!(HoldsSamples(kind) && ParseDatasetName(path))) CheckInputFile(path);
+    TInputImage read;
     if (kind == TImageKind::Bmp)
-        image.LoadFromFile(path);
-    else if (!ReadJpegIntoBitmap(&image, path, true, 0))
-        throw EInvalidGraphic("Cannot read " + ExtractFileName(path) +
-                              ": not a JPEG file that can be read");
-    input.Image.Swap(image);
+        LoadBmpFile(read.Image, path);
+    else if (kind == TImageKind::Jpeg)
+        LoadJpegFile(read.Image, path);
+    else
+        ReadSamples(path, read.Samples);
+    input.Image.Swap(read.Image);
     input.Image.Modified();
+    input.Samples = std::move(read.Samples);
     input.Path = path;
     input.Kind = kind;
 }
@@ -30,8 +115,24 @@ void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageK
     if (result.Empty()) throw EWriteError("Cannot write " + outputPath + ": the image is empty");
     if (kind == TImageKind::Bmp)
         result.SaveToFile(outputPath);
-    else
+    else if (kind == TImageKind::Jpeg)
         WriteBitmapAsJpeg(result, outputPath, JpegQuality, std::string(JpegCreditLine), false);
+    else
+        throw EInvalidGraphicOperation("a picture is written as BMP or JPEG, not as " +
+                                       std::string(KindName(kind)));
+}
+
+void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind) {
+    if (result.Empty()) throw EWriteError("Cannot write " + outputPath + ": the image is empty");
+    if (!HoldsSamples(kind))
+        throw EInvalidGraphicOperation("science samples are written as GeoTIFF or PNG, not as " +
+                                       std::string(KindName(kind)));
+#ifdef BOWMEND_HAVE_GDAL
+    WriteGdalImage(result, outputPath,
+                   kind == TImageKind::Png ? TGdalFormat::PNG : TGdalFormat::GeoTIFF);
+#else
+    throw EWriteError("Cannot write " + outputPath + ": built without GDAL");
+#endif
 }
 
 }  // namespace bowmend

@@ -1,11 +1,15 @@
 #pragma once
-// The files a correction reads and writes: BMP by the name's extension, JPEG for every
-// other name, and the result in the input's own kind.
+// The files a correction reads and writes. A name ending in ".bmp" is a BMP file; any
+// other file whose bytes begin as a JPEG's is a JPEG; everything else, GDAL's subdataset
+// names included, is a science raster read through GDAL. Pictures (BMP, JPEG) are
+// written back in their own kind; science rasters as GeoTIFF, or as PNG when they came
+// from a PNG.
 
 #include <string>
 #include <string_view>
 
 #include "ExtBitmap.h"
+#include "SampleImage.h"
 
 namespace bowmend {
 
@@ -13,24 +17,48 @@ constexpr int JpegQuality = 88;
 // The comment of every JPEG result: 41 characters naming the author and a web site.
 inline constexpr std::string_view JpegCreditLine = "Bowmend, Quorvane Software, quorvane.test";
 
-enum class TImageKind { Bmp, Jpeg };
+enum class TImageKind { Bmp, Jpeg, GeoTIFF, Png };
 
-TImageKind ImageKindOf(const std::string& path);
+// Whether files of this kind hold science samples (TSampleImage) rather than pictures.
+constexpr bool HoldsSamples(TImageKind kind) {
+    return kind == TImageKind::GeoTIFF || kind == TImageKind::Png;
+}
+std::string_view KindName(TImageKind kind);  // "BMP", "JPEG", "GeoTIFF", "PNG"
 
-// A decoded input and what it decides about the output.
+// What the input at path is read as and its result written as, from its name and its
+// first bytes. Opens nothing but a regular file. Without GDAL every file that is not a
+// BMP is a JPEG, as it always was.
+TImageKind InputKindOf(const std::string& path);
+bool GdalAvailable();
+
+// The kind a result named output is written as, for an input of kind input: the input's
+// own, except that a science raster may be written as GeoTIFF (".tif", ".tiff") or PNG
+// (".png"). Raises EInvalidGraphicOperation when output names a format the input's
+// samples cannot be written as.
+TImageKind ResultKind(TImageKind input, const std::string& output);
+
+// A decoded input: a picture, or science samples.
 struct TInputImage {
     TExtBitmap Image;
+    TSampleImage Samples;
     std::string Path;
     TImageKind Kind = TImageKind::Jpeg;
+
+    bool IsSamples() const { return HoldsSamples(Kind); }
+    bool Empty() const { return IsSamples() ? Samples.Empty() : Image.Empty(); }
+    int Width() const { return IsSamples() ? Samples.Width() : Image.Width(); }
+    int Height() const { return IsSamples() ? Samples.Height() : Image.Height(); }
 };
 
-// Raises EFOpenError for a path that names nothing or no regular file, without opening
-// it (a FIFO would block), and EInvalidGraphic with the reason for a file that cannot
-// be decoded.
+// Raises EFileNotFound for a path that names nothing, EFOpenError for one that names no
+// regular file (without opening it: a FIFO would block), and EInvalidGraphic with the
+// reason for a file that cannot be decoded. A file cut short is read as far as it goes;
+// the image's MissingRows says how many rows it lacked.
 void OpenInputImage(const std::string& path, TInputImage& input);
 
-// Writes the result as 24-bit BMP or as colour JPEG with the credit line. Raises with
-// the reason; an empty image is refused.
+// Pictures as 24-bit BMP or colour JPEG with the credit line; samples as GeoTIFF or
+// PNG. Raises with the reason; an empty image is refused.
 void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind);
+void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind);
 
 }  // namespace bowmend

@@ -4,8 +4,6 @@
 
 namespace bowmend {
 
-namespace {
-
 std::filesystem::path NativePath(const std::string& path) {
 #ifdef _WIN32
     return std::filesystem::path(
@@ -14,8 +12,6 @@ std::filesystem::path NativePath(const std::string& path) {
     return std::filesystem::path(path);
 #endif
 }
-
-}  // namespace
 
 void CheckInputFile(const std::string& path) {
     namespace fs = std::filesystem;

@@ -51,7 +51,7 @@ std::string CorrectFile(const std::string& path, const std::string& output,
                         bool preview, bool nearest, int threads) {
     TJobOptions options;
     if (resolution != "auto") options.Resolution = ClassNamed(resolution);
-    options.Phase = CheckedPhase(phase.value_or(DefaultPhase));
+    if (phase) options.Phase = CheckedPhase(*phase);
     options.Geometry = geometry;
     options.Preview = preview;
     options.Nearest = nearest;

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         }
     });
     try {
-        WriteResultImage(image, o.Output, ImageKindOf(o.Output));
+        WriteResultImage(image, o.Output, IsBmpFile(o.Output) ? TImageKind::Bmp : TImageKind::Jpeg);
     } catch (const std::exception& e) {
         std::cerr << "bowmend-swathgen: " << o.Output << ": " << e.what() << "\n";
         return 1;
