@@ -142,6 +142,7 @@ void TFormBowmend::CreateStatusLine() {
     LabelStatus = new QLabel(StatusBarMain);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
     LabelStatus->setText(QStringLiteral(" "));
+    LabelStatus->setContentsMargins(4, 0, 4, 0);
     StatusBarMain->addWidget(LabelStatus, 1);
 }
 

@@ -197,6 +197,8 @@ private:
     void SetCompareHeld(bool held);
     void ShowComparison();
     void PointerMoved(std::optional<QPoint> pixel);
+    // The pixel under a pointer that stayed while the pictures moved.
+    void RefreshPointer();
     void UpdateStatus();
     void UpdateCommands();
 

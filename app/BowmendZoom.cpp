@@ -32,8 +32,12 @@ QSize PictureSize(const TqvrImage* view) {
 }  // namespace
 
 void TFormBowmend::ConnectViews() {
-    for (QScrollArea* box : {ScrollBoxSource, ScrollBoxDest})
+    for (QScrollArea* box : {ScrollBoxSource, ScrollBoxDest}) {
         box->viewport()->installEventFilter(this);
+        // Scrolling moves the picture under a pointer that stays where it is.
+        for (QScrollBar* bar : {box->horizontalScrollBar(), box->verticalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this] { RefreshPointer(); });
+    }
     const auto pointer = [this](TqvrImage*, std::optional<QPoint> pixel) { PointerMoved(pixel); };
     ImageSource->OnPointerMove = pointer;
     ImageDest->OnPointerMove = pointer;
@@ -69,7 +73,7 @@ void TFormBowmend::ZoomAt(double zoom, QScrollArea* box, QPoint anchor) {
         each->verticalScrollBar()->setValue(FScrollTop);
     }
     UpdateCommands();
-    UpdateStatus();
+    RefreshPointer();
 }
 
 // Both pictures whole in a box of either view (the boxes are alike).
@@ -144,6 +148,19 @@ void TFormBowmend::ShowComparison() {
 void TFormBowmend::PointerMoved(std::optional<QPoint> pixel) {
     FPointer = pixel;
     UpdateStatus();
+}
+
+void TFormBowmend::RefreshPointer() {
+    std::optional<QPoint> pixel;
+    const QPoint pointer = CursorPos();
+    for (const QScrollArea* box : {ScrollBoxSource, ScrollBoxDest}) {
+        const auto* view = static_cast<const TqvrImage*>(box->widget());
+        const QPoint at = view->mapFromGlobal(pointer);
+        if (box->viewport()->rect().contains(box->viewport()->mapFromGlobal(pointer)) &&
+            view->rect().contains(at))
+            pixel = view->PixelAt(at);
+    }
+    PointerMoved(pixel);
 }
 
 void TFormBowmend::UpdateCommands() {

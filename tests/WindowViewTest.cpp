@@ -215,6 +215,12 @@ TEST_F(WindowView, TheStatusLineNamesTheSizeThePixelUnderThePointerTheClassAndTh
         EXPECT_TRUE(form->LabelStatus->text().startsWith(c.Expected))
             << form->LabelStatus->text().toStdString();
     }
+    // A pointer that stays while the zoom changes is over another pixel then.
+    Cursor = Over(form->ImageSource, {5, 7});
+    form->SetZoom(1, QPoint(0, 0));
+    EXPECT_TRUE(form->LabelStatus->text().contains("x 5, y 7: source "))
+        << form->LabelStatus->text().toStdString();
+    form->SetZoom(2, QPoint(0, 0));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(form->ImageDest, &leave);
     EXPECT_EQ(form->LabelStatus->text(), "40 x 30 \u00B7 4km, phase 7 \u00B7 200 %");
