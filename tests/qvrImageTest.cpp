@@ -120,17 +120,15 @@ QColor Shown(const TExtBitmap& bitmap, int x, int y) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-// The mean of the n x n block at (x, y), the last row and column standing in for those
-// beyond the picture.
+// The mean of the pixels of the n x n block at (x, y) that lie in the picture.
 QColor BlockMean(const TExtBitmap& bitmap, int x, int y, int n) {
-    int r = 0, g = 0, b = 0;
-    for (int dy = 0; dy < n; ++dy)
-        for (int dx = 0; dx < n; ++dx) {
-            const QColor c = Shown(bitmap, std::min(x + dx, bitmap.Width() - 1),
-                                   std::min(y + dy, bitmap.Height() - 1));
+    int r = 0, g = 0, b = 0, count = 0;
+    for (int v = y; v < std::min(y + n, bitmap.Height()); ++v)
+        for (int u = x; u < std::min(x + n, bitmap.Width()); ++u, ++count) {
+            const QColor c = Shown(bitmap, u, v);
             r += c.red(), g += c.green(), b += c.blue();
         }
-    return QColor(r / (n * n), g / (n * n), b / (n * n));
+    return QColor(r / count, g / count, b / count);
 }
 
 bool Near(QColor a, QColor b, int tolerance) {
@@ -193,9 +191,11 @@ TEST(QvrImage, BelowHalfSizeEachScreenPixelIsTheMeanOfItsBlock) {
                     ASSERT_TRUE(Near(shown.pixel(x, y), BlockMean(*view.Graphic(), x * n, y * n, n),
                                      n / 2 + 1))
                         << x << "," << y;
+            // Only the copy drawn from is kept, its rows padded to 4 bytes.
             const std::size_t bytesPerPixel = c.Palette == GreyRamp() ? 1 : 3;
-            EXPECT_GE(view.Pyramid().Bytes(), 19 * 12 * bytesPerPixel);
-            EXPECT_LE(view.Pyramid().Bytes(), (20 * 12 + 10 * 6) * bytesPerPixel + 64);
+            const std::size_t width = (37 + n - 1) / n, height = (23 + n - 1) / n;
+            EXPECT_GE(view.Pyramid().Bytes(), width * bytesPerPixel * height);
+            EXPECT_LE(view.Pyramid().Bytes(), (width * bytesPerPixel + 3) * height);
             view.Graphic()->Modified();
             EXPECT_EQ(view.Pyramid().Bytes(), 0u);
         }
