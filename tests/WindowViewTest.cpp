@@ -276,7 +276,11 @@ TEST_F(WindowView, TheKeyboardZoomsPreviewsAndProcesses) {
     QTest::keyClick(form->ScrollBoxDest, Qt::Key_F9);
     EXPECT_EQ(Messages, QStringList{"File saved to: " +
                                     QString::fromStdString(Files.File("view.bowfix.bmp"))});
+    // Preview centres the fitted picture, which is lower than its box.
     QTest::keyClick(form->EditPhasing, Qt::Key_F5);
+    EXPECT_EQ(Probe::ScrollTop(*form),
+              (form->ImageDest->height() - form->ScrollBoxDest->height()) / 2);
+    EXPECT_LT(Probe::ScrollTop(*form), 0);
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Errors.isEmpty());
 }
