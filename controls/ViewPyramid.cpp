@@ -77,7 +77,9 @@ QImage Reduce(const TRows& rows, int factor) {
 }
 
 TRows RowsOf(const TExtBitmap& bitmap) {
-    TRows rows{bitmap.Width(), bitmap.Height()};
+    TRows rows;
+    rows.Width = bitmap.Width();
+    rows.Height = bitmap.Height();
     switch (bitmap.PixelFormat()) {
         case TPixelFormat::pf8bit:
             rows.Grey = bitmap.Palette().empty() || IsGreyRamp(bitmap.Palette());
@@ -109,7 +111,9 @@ TRows RowsOf(const TExtBitmap& bitmap) {
 }
 
 TRows RowsOf(const QImage& image) {
-    TRows rows{image.width(), image.height()};
+    TRows rows;
+    rows.Width = image.width();
+    rows.Height = image.height();
     rows.Grey = image.format() == QImage::Format_Grayscale8;
     rows.Step = rows.Grey ? 1 : 3;
     rows.Row = [&image](int y, std::vector<std::uint8_t>&) { return image.constScanLine(y); };
