@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <algorithm>
 
 #include "BowmendForm.h"
 #include "CorrectionJob.h"
@@ -57,6 +58,34 @@ void TFormBowmend::RemoveBowTie(bool full) {
             QApplication::restoreOverrideCursor();
     };
     CorrectImage(*FSourceImage, *FDestImage, settings, hooks);
+    FHasResult = !FDestImage->Empty();
+    PicturesChanged();
+}
+
+// Writes the result as it stands, where and as what the user says, with the writers of
+// Process; unlike Process, a failure is reported.
+void TFormBowmend::FileSaveAsClick() {
+    if (!FHasResult) return;
+    const std::string suggested = ResultPath(FSourceFileName, "");
+    const TSaveAnswer answer = Dialogs.SaveFileName(QFile::decodeName(suggested.c_str()));
+    if (answer.Path.isEmpty()) return;
+    std::string path = QFile::encodeName(answer.Path).toStdString();
+    const auto formats = WritableFormats();
+    const TImageFormat* format = ImageFormatOfName(path);
+    if (!format || !format->Writable) {
+        // A name without a known extension takes the one of the format picked.
+        format = formats.at(static_cast<std::size_t>(std::max(answer.Format, 0)));
+        path = NameInFormat(path, *format);
+    }
+    int quality = JpegQuality;
+    if (format->HasQuality) {
+        const auto picked = Dialogs.JpegQuality(JpegQuality);
+        if (!picked) return;
+        quality = *picked;
+    }
+    CheckOutputIsNotInput(FSourceFileName, path);
+    WriteResultImage(*FDestImage, path, format->Kind, quality);
+    ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(path.c_str()));
 }
 
 // The window's own correction steps, by their names; a run reaches them through the

@@ -75,15 +75,22 @@ void TFormBowmend::PlaceLabel(QLabel* label, int left, int top, int width, bool 
 void TFormBowmend::CreateLayout() {
     setObjectName(QStringLiteral("FormBowmend"));
     move(192, 114);
-    resize(DesignClientWidth, DesignClientHeight);
-    // The designed window was 713 x 368 outside with this client area; the frame is the
-    // window manager's, so the limit is kept on the client area.
-    setMinimumSize(DesignClientWidth, DesignClientHeight);
     setWindowTitle(StoredCaption());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    PanelClient = new QWidget(this);
+    PanelClient->setObjectName(QStringLiteral("PanelClient"));
     CreateControls();
     SetTabOrder();
+    CreateChrome();
+    // The menu bar and the status line come on top of the designed client area, as a
+    // Windows menu bar lies outside a window's client area.
+    FPlacement.SetChrome(QSize(0, FMenuHeight + FStatusHeight));
+    resize(DesignClientWidth, DesignClientHeight + FMenuHeight + FStatusHeight);
+    // The designed window was 713 x 368 outside with this client area; the frame is the
+    // window manager's, so the limit is kept on the client area.
+    setMinimumSize(DesignClientWidth, DesignClientHeight + FMenuHeight + FStatusHeight);
+    LayOutChrome();
 }
 
 namespace {
@@ -94,6 +101,7 @@ struct TButtonDesign {
     const char* Name;
     const char* Caption;
     const char* Hint;
+    const char* Tip;  // the tooltip where the design gives no hint
     QRect Bounds;
     bool Right;
     void (TFormBowmend::*Click)();
@@ -104,6 +112,7 @@ const TButtonDesign ButtonDesigns[] = {
      "ButtonClose",
      "Close",
      nullptr,
+     "Close the window (Ctrl+Q)",
      {624, 300, 65, 25},
      true,
      &TFormBowmend::ButtonCloseClick},
@@ -111,6 +120,7 @@ const TButtonDesign ButtonDesigns[] = {
      "ButtonPreview",
      "Preview",
      "Quick look - bowfix middle lines only",
+     nullptr,
      {296, 300, 81, 25},
      false,
      &TFormBowmend::ButtonPreviewClick},
@@ -118,6 +128,7 @@ const TButtonDesign ButtonDesigns[] = {
      "ButtonBowfix",
      "Process",
      "Process the whole image",
+     nullptr,
      {392, 300, 81, 25},
      false,
      &TFormBowmend::ButtonBowfixClick},
@@ -188,14 +199,18 @@ void TFormBowmend::CreateControls() {
         QMessageBox box(QMessageBox::NoIcon, Text(ApplicationTitle), text, QMessageBox::Ok, this);
         box.exec();
     };
+    Dialogs = ToolkitDialogs(this);
 }
 
 void TFormBowmend::CreateButtons() {
     for (const TButtonDesign& d : ButtonDesigns) {
-        auto* button = new QPushButton(Text(d.Caption), this);
+        auto* button = new QPushButton(Text(d.Caption), PanelClient);
         this->*d.Field = button;
         button->setObjectName(Text(d.Name));
-        if (d.Hint) button->setToolTip(Text(d.Hint));
+        button->setToolTip(Text(d.Hint ? d.Hint : d.Tip));
+        // A click leaves the focus where it was, so Space keeps showing the source
+        // instead of pressing the button again; Tab still reaches it.
+        button->setFocusPolicy(Qt::TabFocus);
         const QRect& r = d.Bounds;
         Place(button, r.left(), r.top(), r.width(), r.height(), d.Right, true);
         connect(button, &QPushButton::clicked, this,
@@ -206,7 +221,7 @@ void TFormBowmend::CreateButtons() {
 void TFormBowmend::CreateViews() {
     const auto makeBox = [this](const char* boxName, const char* imageName, int left,
                                 TqvrImage*& image) {
-        auto* box = new QScrollArea(this);
+        auto* box = new QScrollArea(PanelClient);
         box->setObjectName(Text(boxName));
         box->setWidgetResizable(false);
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -236,13 +251,13 @@ void TFormBowmend::CreateTimers() {
 }
 
 void TFormBowmend::CreatePhasing() {
-    EditPhasing = new QLineEdit(QString::number(DefaultPhase), this);
+    EditPhasing = new QLineEdit(QString::number(DefaultPhase), PanelClient);
     EditPhasing->setObjectName(QStringLiteral("EditPhasing"));
     // Dropped files belong to the window, not to the edit box under the pointer.
     EditPhasing->setAcceptDrops(false);
     Place(EditPhasing, 135, 302, 33, 21, false, true);
 
-    UpDownPhasing = new TqvrUpDown(this);
+    UpDownPhasing = new TqvrUpDown(PanelClient);
     UpDownPhasing->setObjectName(QStringLiteral("UpDownPhasing"));
     UpDownPhasing->SetMin(MinPhase);
     UpDownPhasing->SetMax(MaxPhase);
@@ -250,11 +265,17 @@ void TFormBowmend::CreatePhasing() {
     UpDownPhasing->SetAssociate(EditPhasing);
     UpDownPhasing->SetNamedAs(QStringLiteral("Phasing"));
     Place(UpDownPhasing, 168, 302, 16, 21, false, true);
+    const QString tip =
+        QStringLiteral("Phase: rows the first scan starts above the image, %1 to %2")
+            .arg(MinPhase)
+            .arg(MaxPhase);
+    EditPhasing->setToolTip(tip + QStringLiteral(" (Up and Down step it)"));
+    UpDownPhasing->setToolTip(tip);
 }
 
 void TFormBowmend::CreateLabels() {
     for (const TLabelDesign& d : LabelDesigns) {
-        auto* label = new QLabel(Text(d.Caption), this);
+        auto* label = new QLabel(Text(d.Caption), PanelClient);
         this->*d.Field = label;
         label->setObjectName(Text(d.Name));
         if (d.RightAligned) label->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -264,32 +285,37 @@ void TFormBowmend::CreateLabels() {
 }
 
 void TFormBowmend::CreateProgressBar() {
-    ProgressBar = new QProgressBar(this);
+    ProgressBar = new QProgressBar(PanelClient);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
+    ProgressBar->setToolTip(QStringLiteral("How far the correction has come"));
     Place(ProgressBar, 479, 304, 114, 18, false, true);
 }
 
 void TFormBowmend::CreateResolutionList() {
-    ComboBoxResolution = new QComboBox(this);
+    ComboBoxResolution = new QComboBox(PanelClient);
     ComboBoxResolution->setObjectName(QStringLiteral("ComboBoxResolution"));
     ComboBoxResolution->setEditable(false);
     ComboBoxResolution->setAcceptDrops(false);
     for (const TResolutionClass& c : ResolutionClasses)
         ComboBoxResolution->addItem(QString::fromLatin1(c.Name.data(), qsizetype(c.Name.size())));
     ComboBoxResolution->setCurrentIndex(-1);
+    ComboBoxResolution->setToolTip(
+        QStringLiteral("Resolution class: how many detector rows each scan holds"));
+    ComboBoxResolution->setFocusPolicy(Qt::TabFocus);
     Place(ComboBoxResolution, 8, 302, 73, 21, false, true);
 }
 
 void TFormBowmend::CreateGeometryBox() {
-    CheckBoxCorrectGeometry = new TqvrCheckBox(QStringLiteral("Geometry"), this);
+    CheckBoxCorrectGeometry = new TqvrCheckBox(QStringLiteral("Geometry"), PanelClient);
     CheckBoxCorrectGeometry->setObjectName(QStringLiteral("CheckBoxCorrectGeometry"));
     CheckBoxCorrectGeometry->setToolTip(
         QStringLiteral("Correct horizontal geometry - stretches image edges"));
     CheckBoxCorrectGeometry->setChecked(false);
     CheckBoxCorrectGeometry->SetNamedAs(QStringLiteral("CorrectGeometry"));
+    CheckBoxCorrectGeometry->setFocusPolicy(Qt::TabFocus);
     // The caption must show in the desktop's font, which may be wider than the design's.
     Place(CheckBoxCorrectGeometry, 208, 303,
           std::max(73, CheckBoxCorrectGeometry->sizeHint().width()), 17, false, true);
@@ -310,6 +336,7 @@ void TFormBowmend::Loaded() {
 void TFormBowmend::FormCreate() {
     // The toolkit gives every widget the desktop's own font already.
     FFormInfo = std::make_unique<TRegistryFormInfo>(FPlacement);
+    FRecentFiles = std::make_unique<TRecentFiles>();
     ImageSource->SetGraphic(std::make_unique<TExtBitmap>());
     FSourceImage = ImageSource->Graphic();
     ImageDest->SetGraphic(std::make_unique<TExtBitmap>());
@@ -319,6 +346,12 @@ void TFormBowmend::FormCreate() {
     setAcceptDrops(true);
     ComboBoxResolution->setCurrentIndex(0);
     setWindowTitle(windowTitle() + QStringLiteral(" - V") + QString::fromUtf8(FileVersion));
+    ConnectViews();
+    FillRecentMenu();
+    UpdateCommands();
+    UpdateStatus();
+    // The result view takes the keys first: Space shows the source there, the arrows scroll.
+    ScrollBoxDest->setFocus();
 }
 
 void TFormBowmend::FormShow() { FFormInfo->Restore(); }
@@ -326,6 +359,7 @@ void TFormBowmend::FormShow() { FFormInfo->Restore(); }
 void TFormBowmend::FormDestroy() {
     setAcceptDrops(false);
     FFormInfo.reset();
+    FRecentFiles.reset();
 }
 
 void TFormBowmend::ButtonCloseClick() { close(); }
@@ -338,13 +372,15 @@ void TFormBowmend::showEvent(QShowEvent* event) {
 
 void TFormBowmend::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    LayOutChrome();
     ApplyAnchors();
     FormResize();
+    if (FFitToWindow) ApplyFit();
 }
 
 void TFormBowmend::ApplyAnchors() {
-    const int dx = width() - DesignClientWidth;
-    const int dy = height() - DesignClientHeight;
+    const int dx = PanelClient->width() - DesignClientWidth;
+    const int dy = PanelClient->height() - DesignClientHeight;
     for (const auto& a : FAnchored)
         a.Control->move(a.Designed.left() + (a.Right ? dx : 0),
                         a.Designed.top() + (a.Bottom ? dy : 0));

@@ -5,20 +5,28 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ExtBitmap.h"
+#include "RecentFiles.h"
 #include "RegistryFormInfo.h"
 #include "WidgetPlacement.h"
+#include "WindowDialogs.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QStatusBar;
 class QTimer;
+class QToolBar;
 
 namespace bowmend {
 
@@ -31,6 +39,8 @@ QString StoredCaption();
 // The sample tried once at start-up: the installed one when the program runs from its
 // installation, otherwise the one the build made.
 std::string StartupFileName();
+// What the About box says: the version, the maker and the libraries the program runs on.
+QString AboutText();
 
 class TFormBowmend : public QWidget {
     Q_OBJECT
@@ -43,7 +53,29 @@ public:
     explicit TFormBowmend(QWidget* parent = nullptr);
     ~TFormBowmend() override;
 
-    // The controls, owned by the window.
+    // Around the designed client area: the menu bar, with the view's tool buttons in its
+    // corner, above it and the status line below it.
+    QMenuBar* MenuBarMain;
+    QToolBar* ToolBarView;
+    QWidget* PanelClient;
+    QStatusBar* StatusBarMain;
+    QLabel* LabelStatus;
+    QMenu* MenuRecent;
+
+    // The commands of the menus, the tool buttons and the shortcuts.
+    QAction* ActionOpen;
+    QAction* ActionSaveAs;
+    QAction* ActionPreview;
+    QAction* ActionProcess;
+    QAction* ActionClose;
+    QAction* ActionFitToWindow;
+    QAction* ActionActualSize;
+    QAction* ActionZoomIn;
+    QAction* ActionZoomOut;
+    QAction* ActionCompare;
+    QAction* ActionAbout;
+
+    // The designed controls, owned by the client area.
     QPushButton* ButtonClose;
     QScrollArea* ScrollBoxSource;
     TqvrImage* ImageSource;
@@ -66,6 +98,24 @@ public:
     std::function<QPoint()> CursorPos;
     // The modal message of a command; tests read the text instead.
     std::function<void(const QString& text)> ShowMessage;
+    // The questions asked in dialogs; tests answer them instead.
+    TWindowDialogs Dialogs;
+
+    // A file named on the command line: the start-up tick opens it in place of the
+    // built-in sample.
+    void SetStartupFile(const std::string& fileName) { FStartupFile = fileName; }
+    // Opens a file the user named; unlike a drop, a file that is missing or cannot be
+    // read is reported, and changes nothing.
+    void OpenImageFile(const std::string& fileName);
+
+    // Both views always show one zoom; the fit follows the window while it is on.
+    double Zoom() const { return FZoom; }
+    bool FitsToWindow() const { return FFitToWindow; }
+    void SetFitToWindow(bool fit);
+    // Keeps the image point at anchor (in the result box's view) where it is.
+    void SetZoom(double zoom, std::optional<QPoint> anchor = std::nullopt);
+    // The result view shows the source while Space is held or the toggle is on.
+    bool Comparing() const;
 
     // Event handlers, public so that tests can call them as the toolkit would.
     void DropFileTargetDrop(const QStringList& files);
@@ -76,6 +126,9 @@ public:
     void FormResize();
     void ScrollBoxImageCanResize(QWidget* sender);
     void TimerSyncScrollTimer();
+    void FileOpenClick();
+    void FileSaveAsClick();
+    void HelpAboutClick();
 
     // The correction, as thin calls into the engine.
     void RemoveBowTie(bool full);
@@ -90,6 +143,10 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -105,6 +162,13 @@ private:
     };
 
     void CreateLayout();
+    void CreateChrome();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusLine();
+    void LayOutChrome();
+    void ConnectViews();
     void CreateControls();
     void CreateButtons();
     void CreateViews();
@@ -121,11 +185,35 @@ private:
     void ApplyAnchors();
     void SetBoxBounds(QScrollArea* box, const QRect& bounds);
     void TakeScrollIfMouseOver(QScrollArea* box);
-    void LoadImageFile(const std::string& fileName);
+    // True when the file was loaded; false when it was absent.
+    bool LoadImageFile(const std::string& fileName);
+    void Remember(const std::string& fileName);
+    void FillRecentMenu();
     void ReportProgress(int position, int maximum);
+    void PicturesChanged();
+    void ZoomAt(double zoom, QScrollArea* box, QPoint anchor);
+    void ApplyFit();
+    bool WheelZoom(QScrollArea* box, QWheelEvent* event);
+    void SetCompareHeld(bool held);
+    void ShowComparison();
+    void PointerMoved(std::optional<QPoint> pixel);
+    // The pixel under a pointer that stayed while the pictures moved.
+    void RefreshPointer();
+    void UpdateStatus();
+    void UpdateCommands();
 
     std::vector<TAnchored> FAnchored;
     TWidgetPlacement FPlacement{*this};
+    int FMenuHeight = 0;
+    int FStatusHeight = 0;
+    std::unique_ptr<TRecentFiles> FRecentFiles;
+    std::string FStartupFile;
+    double FZoom = 1;
+    bool FFitToWindow = false;
+    bool FCompareHeld = false;
+    int FWheelTurn = 0;
+    std::optional<QPoint> FPointer;
+    bool FHasResult = false;
 
     TExtBitmap* FDestImage = nullptr;
     std::string FSourceFileName;

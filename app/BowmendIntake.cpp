@@ -1,14 +1,19 @@
-// Bringing one image into the window: dropped, or the built-in sample at start-up.
+// Bringing one image into the window: dropped, opened by the user (the dialog, the
+// recent list, the command line), or the built-in sample at start-up.
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <filesystem>
 
+#include "BowmendApplication.h"
 #include "BowmendForm.h"
 #include "Busy.h"
 #include "Exceptions.h"
@@ -33,6 +38,13 @@ public:
 };
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString ShownPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
 
 }  // namespace
 
@@ -66,28 +78,81 @@ void TFormBowmend::DropFileTargetDrop(const QStringList& files) {
     if (!IsAcceptedImageFile(fileName)) return;
     // A drop that fails changes nothing and says nothing.
     try {
-        LoadImageFile(fileName);
+        if (LoadImageFile(fileName)) Remember(fileName);
     } catch (const Exception&) {
     }
 }
 
 void TFormBowmend::TimerLoadTimer() {
     TimerLoad->stop();
-    LoadImageFile(StartupFileName());
+    if (FStartupFile.empty())
+        LoadImageFile(StartupFileName());
+    else
+        OpenImageFile(FStartupFile);
+}
+
+void TFormBowmend::OpenImageFile(const std::string& fileName) {
+    const std::string path = AbsolutePath(fileName);
+    try {
+        CheckInputFile(path);
+        if (!LoadImageFile(path)) throw EFileNotFound("no such file");
+    } catch (const Exception& error) {
+        // Named as the command line names it: the file, then why.
+        throw Exception(path + ": " + error.what());
+    }
+    Remember(path);
+}
+
+void TFormBowmend::FileOpenClick() {
+    std::string folder;
+    if (!FSourceFileName.empty())
+        folder = std::filesystem::path(FSourceFileName).parent_path().string();
+    else if (!FRecentFiles->Files().empty())
+        folder = std::filesystem::path(FRecentFiles->Files().front()).parent_path().string();
+    const QString chosen = Dialogs.OpenFileName(ShownPath(folder));
+    if (!chosen.isEmpty()) OpenImageFile(LocalPath(chosen));
+}
+
+void TFormBowmend::Remember(const std::string& fileName) {
+    FRecentFiles->Add(AbsolutePath(fileName));
+    FillRecentMenu();
+}
+
+void TFormBowmend::FillRecentMenu() {
+    // The entry being triggered may be one of these, so none is deleted at once.
+    for (QAction* old : MenuRecent->actions()) {
+        MenuRecent->removeAction(old);
+        old->deleteLater();
+    }
+    int number = 0;
+    for (const std::string& path : FRecentFiles->Files()) {
+        const QString shown = ShownPath(path);
+        // An ampersand in a name is shown, not taken for the entry's accelerator.
+        QAction* entry = MenuRecent->addAction(
+            QStringLiteral("&%1 %2").arg(++number).arg(QString(shown).replace('&', "&&")));
+        entry->setToolTip(shown);
+        connect(entry, &QAction::triggered, this,
+                [this, path] { Guarded([&] { OpenImageFile(path); }); });
+    }
+    MenuRecent->setEnabled(number > 0);
 }
 
 // A file that cannot be decoded changes nothing: the image, the result's size, the
 // name, the output kind and the class all stay with the file loaded before, so a
 // following Process never writes the old picture under the new file's name or kind.
-void TFormBowmend::LoadImageFile(const std::string& fileName) {
+bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     TInputImage input;
     try {
         TBusyCursor cursor;
         TIdlePriorityScope priority(true);
         OpenInputImage(fileName, input);
     } catch (const EFileNotFound&) {
-        return;
+        return false;
     }
+    if (input.IsSamples())
+        throw EInvalidGraphic("Cannot show \"" + fileName + "\": the window shows BMP and JPEG " +
+                              "pictures; correct " + std::string(KindName(input.Kind)) +
+                              " and other science files with bowmend-cli");
     FSourceImage->Swap(input.Image);
     FSourceImage->Modified();
     FSaveAsBitmap = input.Kind == TImageKind::Bmp;
@@ -97,6 +162,10 @@ void TFormBowmend::LoadImageFile(const std::string& fileName) {
     const auto guess = GuessResolutionClass(FSourceFileName, FSourceImage->Width(),
                                             ResolutionAt(ComboBoxResolution->currentIndex()));
     ComboBoxResolution->setCurrentIndex(IndexOf(guess));
+    // What the result view holds now belongs to the file before.
+    FHasResult = false;
+    PicturesChanged();
+    return true;
 }
 
 }  // namespace bowmend

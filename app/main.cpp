@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
@@ -12,27 +14,51 @@
 namespace {
 
 constexpr const char* UsageText =
-    "Usage: bowmend [--help | --version]\n"
-    "Opens the window, which loads its built-in sample swath. Drop a BMP or JPEG file on\n"
-    "it to correct that file instead; bowmend-cli corrects files from the command line.\n";
+    "Usage: bowmend [FILE]\n"
+    "       bowmend --help | --version\n"
+    "Opens the window on FILE, a BMP or JPEG image, or on the built-in sample swath.\n"
+    "Drop a file on the window or use File > Open to correct another; bowmend-cli\n"
+    "corrects files from the command line.\n";
 
-// Options answered without a display; -1 when the window is to open.
-int AnswerCommandLine(int argc, char** argv) {
-    if (argc < 2) return -1;
-    const char* option = argv[1];
-    if (std::strcmp(option, "--version") == 0) {
-        std::cout << "bowmend " << bowmend::FileVersion << "\n"
-                  << bowmend::LibraryVersions() << "Qt " << qVersion() << " (window)\n";
-        return 0;
-    }
-    if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
-        std::cout << UsageText;
-        return 0;
-    }
-    // Toolkit options such as -platform are the toolkit's.
-    if (option[0] == '-') return -1;
-    std::cerr << "bowmend: unexpected argument " << option << "\n" << UsageText;
+int Usage(const std::string& problem) {
+    std::cerr << "bowmend: " << problem << "\n" << UsageText;
     return 2;
+}
+
+// --help and --version are answered before any display is opened; -1 when the window
+// is to open.
+int AnswerCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "bowmend " << bowmend::FileVersion << "\n"
+                      << bowmend::LibraryVersions() << "Qt " << qVersion() << " (window)\n";
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << UsageText;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+// What is left once the toolkit has taken its own options (-platform, -style, ...):
+// at most one file; "--" ends the options.
+int FileArgument(int argc, char** argv, std::string& file) {
+    std::vector<std::string> files;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (options && argument == "--")
+            options = false;
+        else if (options && argument.size() > 1 && argument[0] == '-')
+            return Usage("unknown option " + argument);
+        else
+            files.push_back(argument);
+    }
+    if (files.size() > 1) return Usage("one file at a time");
+    if (!files.empty()) file = files.front();
+    return -1;
 }
 
 }  // namespace
@@ -40,7 +66,10 @@ int AnswerCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (const int status = AnswerCommandLine(argc, argv); status >= 0) return status;
     bowmend::TBowmendApplication application(argc, argv);
+    std::string file;
+    if (const int status = FileArgument(argc, argv, file); status >= 0) return status;
     bowmend::TFormBowmend FormBowmend;
+    if (!file.empty()) FormBowmend.SetStartupFile(file);
     FormBowmend.show();
     return bowmend::TBowmendApplication::exec();
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds optimised, makes a 250 m granule (5416 x 8120) with the swath generator, runs
-# the benchmark cases, then times bowmend-cli itself and reads its peak memory.
+# the benchmark cases, then times bowmend-cli itself and reads its peak memory. With Qt,
+# also the window's figures: painting a view of a 9320 x 8120 result, and the window's
+# memory with that result loaded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -10,6 +12,8 @@ command -v /usr/bin/time >/dev/null || apt-get install -y -qq time
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build"
+window=false
+[ -x "$build/bench/bowmend_window_bench" ] && window=true
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,6 +29,12 @@ for input in "$work/granule.250m.jpg" "$work/granule.bmp"; do
       "$build/cli/bowmend-cli" -q --class 250m --phase 3 --geometry "$input"
   done
 done
+
+if $window; then
+  (export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
+   "$build/bench/bowmend_window_bench" --benchmark_filter="${BENCH_FILTER:-.}" "$@"
+   "$build/bench/bowmend_window_memory" "$work/granule.bmp")
+fi
 
 # The Python module: the GIL released, and Dask's overhead against bowmend-cli -j 2.
 if [ -d "$build/python/bowmend" ]; then

@@ -1,5 +1,6 @@
 #include "ImageFiles.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -37,9 +38,18 @@ bool IsRegularFile(const std::string& path) {
     return std::filesystem::is_regular_file(NativePath(path), error);
 }
 
+// A file named as a JPEG that is none keeps the JPEG reader's words before GDAL's.
 void ReadSamples(const std::string& path, TSampleImage& samples) {
 #ifdef BOWMEND_HAVE_GDAL
-    ReadGdalImage(path, samples);
+    try {
+        ReadGdalImage(path, samples);
+    } catch (const EInvalidGraphic& error) {
+        const std::string ext = LowerCaseAscii(ExtractFileExt(path));
+        if (ext != ".jpg" && ext != ".jpeg") throw;
+        throw EInvalidGraphic(
+            "Cannot read \"" + path +
+            "\": not a JPEG file that can be read, nor another image: " + error.what());
+    }
 #else
     (void)path;
     (void)samples;
@@ -69,6 +79,26 @@ bool GdalAvailable() {
 #else
     return false;
 #endif
+}
+
+const TImageFormat* ImageFormatOfName(const std::string& path) {
+    const std::string ext = LowerCaseAscii(ExtractFileExt(path));
+    if (ext.empty()) return nullptr;
+    for (const TImageFormat& format : ImageFormats) {
+        std::string_view list = format.Extensions;
+        while (!list.empty()) {
+            const auto end = std::min(list.find(' '), list.size());
+            if (list.substr(0, end) == ext) return &format;
+            list.remove_prefix(std::min(end + 1, list.size()));
+        }
+    }
+    return nullptr;
+}
+
+std::string NameInFormat(const std::string& path, const TImageFormat& format) {
+    if (ImageFormatOfName(path) == &format) return path;
+    const std::string_view first = format.Extensions.substr(0, format.Extensions.find(' '));
+    return path + std::string(first);
 }
 
 TImageKind InputKindOf(const std::string& path) {
@@ -111,15 +141,19 @@ void OpenInputImage(const std::string& path, TInputImage& input) {
     input.Kind = kind;
 }
 
-void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind) {
+void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind,
+                      int jpegQuality) {
     if (result.Empty()) throw EWriteError("Cannot write " + outputPath + ": the image is empty");
-    if (kind == TImageKind::Bmp)
-        result.SaveToFile(outputPath);
-    else if (kind == TImageKind::Jpeg)
-        WriteBitmapAsJpeg(result, outputPath, JpegQuality, std::string(JpegCreditLine), false);
-    else
-        throw EInvalidGraphicOperation("a picture is written as BMP or JPEG, not as " +
-                                       std::string(KindName(kind)));
+    if (kind == TImageKind::Bmp) return result.SaveToFile(outputPath);
+    if (kind == TImageKind::Jpeg) {
+        if (jpegQuality < 1 || jpegQuality > 100)
+            throw EWriteError("Cannot write " + outputPath + ": a JPEG quality of " +
+                              std::to_string(jpegQuality) + " is outside 1 to 100");
+        WriteBitmapAsJpeg(result, outputPath, jpegQuality, std::string(JpegCreditLine), false);
+        return;
+    }
+    throw EInvalidGraphicOperation("a picture is written as BMP or JPEG, not as " +
+                                   std::string(KindName(kind)));
 }
 
 void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind) {

@@ -25,6 +25,27 @@ constexpr bool HoldsSamples(TImageKind kind) {
 }
 std::string_view KindName(TImageKind kind);  // "BMP", "JPEG", "GeoTIFF", "PNG"
 
+// The formats files are read from and results written in, for every front end's choices
+// (file dialogs, Save As): a new format is added here once.
+struct TImageFormat {
+    TImageKind Kind;
+    std::string_view Name;        // as a file dialog lists it
+    std::string_view Extensions;  // lower case, space-separated; a result gets the first
+    bool Writable;
+    bool HasQuality;  // written at a quality the user may pick
+};
+
+inline constexpr TImageFormat ImageFormats[] = {
+    {TImageKind::Bmp, "BMP image", ".bmp", true, false},
+    {TImageKind::Jpeg, "JPEG image", ".jpg .jpeg", true, true},
+};
+
+// The format one of whose extensions ends path, in any case; none when no format's does.
+const TImageFormat* ImageFormatOfName(const std::string& path);
+// path as a result of format is named: unchanged when it ends in one of the format's
+// extensions, else with the format's first extension appended.
+std::string NameInFormat(const std::string& path, const TImageFormat& format);
+
 // What the input at path is read as and its result written as, from its name and its
 // first bytes. Opens nothing but a regular file. Without GDAL every file that is not a
 // BMP is a JPEG, as it always was.
@@ -56,9 +77,10 @@ struct TInputImage {
 // the image's MissingRows says how many rows it lacked.
 void OpenInputImage(const std::string& path, TInputImage& input);
 
-// Pictures as 24-bit BMP or colour JPEG with the credit line; samples as GeoTIFF or
-// PNG. Raises with the reason; an empty image is refused.
-void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind);
+// Pictures as 24-bit BMP or colour JPEG at jpegQuality (1 to 100) with the credit line;
+// samples as GeoTIFF or PNG. Raises with the reason; an empty image is refused.
+void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind,
+                      int jpegQuality = JpegQuality);
 void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind);
 
 }  // namespace bowmend

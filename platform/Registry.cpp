@@ -57,6 +57,18 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
     WriteDword(name, static_cast<std::uint32_t>(value));
 }
 
+std::string TRegistry::ReadString(const std::string& name) const {
+    if (!FKey) throw ERegistryException("No registry key is open");
+    auto value = FKey->ReadString(name);
+    if (!value) throw ERegistryException("Invalid data type for '" + name + "'");
+    return std::move(*value);
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value) {
+    if (!FKey || !FKey->WriteString(name, value))
+        throw ERegistryException("Failed to set data for '" + name + "'");
+}
+
 bool TRegistry::DeleteValue(const std::string& name) { return FKey && FKey->DeleteValue(name); }
 
 }  // namespace bowmend

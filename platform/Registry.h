@@ -54,6 +54,11 @@ public:
     // Store a 4-byte DWORD (a Boolean as 0 or 1). Raise ERegistryException on failure.
     void WriteBool(const std::string& name, bool value);
     void WriteInteger(const std::string& name, std::int32_t value);
+    // Raises ERegistryException unless a key is open and the value is a string.
+    std::string ReadString(const std::string& name) const;
+    // Stores a string (REG_SZ). Raises ERegistryException on failure, also for text the
+    // store cannot hold (line breaks and other control characters in the file store).
+    void WriteString(const std::string& name, const std::string& value);
     bool DeleteValue(const std::string& name);
 
 private:

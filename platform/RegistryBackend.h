@@ -17,6 +17,9 @@ public:
     // The value when it exists and is a 4-byte DWORD.
     virtual std::optional<std::uint32_t> ReadDword(const std::string& name) = 0;
     virtual bool WriteDword(const std::string& name, std::uint32_t value) = 0;
+    // The value when it exists and is a string (REG_SZ).
+    virtual std::optional<std::string> ReadString(const std::string& name) = 0;
+    virtual bool WriteString(const std::string& name, const std::string& value) = 0;
     virtual bool DeleteValue(const std::string& name) = 0;
 };
 

@@ -180,25 +180,22 @@ public:
     explicit TFileKey(TPlace place) : FPlace(std::move(place)) {}
 
     std::optional<std::uint32_t> ReadDword(const std::string& name) override {
-        THandle handle(OpenRegular(FPlace.File, O_RDONLY));
-        if (handle.Get() < 0) return std::nullopt;
-        for (const auto& value : registry::ParseRegText(ReadAll(handle.Get()), FPlace.Section))
-            if (registry::SameName(value.Name, name)) return registry::DwordOf(value.Data);
-        return std::nullopt;
+        const auto data = ReadData(name);
+        return data ? registry::DwordOf(*data) : std::nullopt;
     }
 
     bool WriteDword(const std::string& name, std::uint32_t value) override {
-        if (!registry::IsStorableName(name)) return false;
-        return Change([&](std::vector<registry::TRegValue>& values) {
-            auto same = std::find_if(values.begin(), values.end(), [&](const auto& v) {
-                return registry::SameName(v.Name, name);
-            });
-            if (same != values.end())
-                same->Data = registry::DwordData(value);
-            else
-                values.push_back({name, registry::DwordData(value)});
-            return true;
-        });
+        return WriteData(name, registry::DwordData(value));
+    }
+
+    std::optional<std::string> ReadString(const std::string& name) override {
+        const auto data = ReadData(name);
+        return data ? registry::StringOf(*data) : std::nullopt;
+    }
+
+    bool WriteString(const std::string& name, const std::string& value) override {
+        const auto data = registry::StringData(value);
+        return data && WriteData(name, *data);
     }
 
     bool DeleteValue(const std::string& name) override {
@@ -209,6 +206,29 @@ public:
     }
 
 private:
+    // The text right of '=' of the value name, as the file holds it now.
+    std::optional<std::string> ReadData(const std::string& name) const {
+        THandle handle(OpenRegular(FPlace.File, O_RDONLY));
+        if (handle.Get() < 0) return std::nullopt;
+        for (auto& value : registry::ParseRegText(ReadAll(handle.Get()), FPlace.Section))
+            if (registry::SameName(value.Name, name)) return std::move(value.Data);
+        return std::nullopt;
+    }
+
+    bool WriteData(const std::string& name, const std::string& data) {
+        if (!registry::IsStorableName(name)) return false;
+        return Change([&](std::vector<registry::TRegValue>& values) {
+            auto same = std::find_if(values.begin(), values.end(), [&](const auto& v) {
+                return registry::SameName(v.Name, name);
+            });
+            if (same != values.end())
+                same->Data = data;
+            else
+                values.push_back({name, data});
+            return true;
+        });
+    }
+
     // Re-reads the file under the lock, applies edit and replaces the file when edit
     // changed something.
     template <class TEdit>

@@ -189,6 +189,18 @@ std::string DwordData(std::uint32_t value) {
     return text;
 }
 
+std::optional<std::string> StringOf(std::string_view data) {
+    std::size_t pos = 0;
+    auto text = Unquote(data, pos);
+    if (!text || pos != data.size()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> StringData(std::string_view text) {
+    if (!IsStorableName(text)) return std::nullopt;
+    return Quote(text);
+}
+
 std::vector<TRegValue> ParseRegText(std::string_view text, std::string_view section) {
     if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
     const auto lines = LogicalLines(text);

@@ -33,6 +33,11 @@ std::string FormatRegText(std::string_view section, const std::vector<TRegValue>
 std::optional<std::uint32_t> DwordOf(std::string_view data);
 std::string DwordData(std::uint32_t value);
 
+// The text held by data when it is a string ("..." with \\ and \" escapes).
+std::optional<std::string> StringOf(std::string_view data);
+// None for text the one-line format cannot hold: control characters, line breaks above all.
+std::optional<std::string> StringData(std::string_view text);
+
 // Registry names compare without regard to the case of ASCII letters.
 bool SameName(std::string_view a, std::string_view b);
 // A line break or other control character in a name would break the text apart.

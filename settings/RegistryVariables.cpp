@@ -90,4 +90,15 @@ void TRegistryInteger::SaveValue() {
     Store([this](TRegistry& registry) { registry.WriteInteger(ValueName(), FValue); });
 }
 
+TRegistryString::TRegistryString(const std::string& valueName, std::string defaultValue)
+    : TRegistryVariable(valueName), FValue(std::move(defaultValue)) {
+    Load([this](const TRegistry& registry) { FValue = registry.ReadString(ValueName()); });
+}
+
+TRegistryString::~TRegistryString() { SaveValue(); }
+
+void TRegistryString::SaveValue() {
+    Store([this](TRegistry& registry) { registry.WriteString(ValueName(), FValue); });
+}
+
 }  // namespace bowmend

@@ -74,4 +74,17 @@ private:
     std::int32_t FValue;
 };
 
+class TRegistryString : public TRegistryVariable {
+public:
+    TRegistryString(const std::string& valueName, std::string defaultValue);
+    ~TRegistryString() override;
+    void SaveValue() override;
+
+    const std::string& Value() const { return FValue; }
+    void SetValue(std::string value) { FValue = std::move(value); }
+
+private:
+    std::string FValue;
+};
+
 }  // namespace bowmend

@@ -102,6 +102,24 @@ TEST_F(RegistryStore, DamagedFilesReadAsNoValuesAndAreRewrittenCleanly) {
     }
 }
 
+TEST_F(RegistryStore, StringsAreReadAndWrittenAsTypedTextBesideTheNumbers) {
+    WriteText(File(), KeyText(Section, "\"D\"=dword:00000007\n\"S\"=\"old\"\n"));
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(Key, false));
+    EXPECT_EQ(registry.ReadString("s"), "old");
+    EXPECT_THROW(registry.ReadString("D"), ERegistryException);
+    EXPECT_THROW(registry.ReadInteger("S"), ERegistryException);
+    EXPECT_THROW(registry.ReadString("Missing"), ERegistryException);
+    registry.WriteString("S", "/data/a \"b\".bmp");
+    registry.WriteString("New", "");
+    EXPECT_THROW(registry.WriteString("Broken", "two\nlines"), ERegistryException);
+    EXPECT_EQ(registry.ReadString("S"), "/data/a \"b\".bmp");
+    EXPECT_EQ(registry.ReadString("New"), "");
+    EXPECT_EQ(ReadText(File()), KeyText(Section,
+                                        "\"D\"=dword:00000007\n\"S\"=\"/data/a \\\"b\\\".bmp\"\n"
+                                        "\"New\"=\"\"\n"));
+}
+
 TEST_F(RegistryStore, DeleteValueRemovesOnlyThatValue) {
     WriteText(File(), KeyText(Section, "\"A\"=dword:00000001\n\"B\"=\"b\"\n"));
     TRegistry registry(HKeyCurrentUser, KeyReadWrite);

@@ -115,5 +115,37 @@ TEST(RegistryText, WrittenTextReadsBackTheSameValues) {
     }
 }
 
+TEST(RegistryText, StringsReadBackAsTheyWereWrittenAndOnlyOneLineTextIsStored) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        bool Storable;
+    } cases[] = {
+        {"plain path", "/home/ana/granules/terra.1km.jpg", true},
+        {"empty", "", true},
+        {"quotes and backslashes", "C:\\data\\\"odd\" name.bmp", true},
+        {"UTF-8",
+         "/home/zo\xC3\xAB/K\xC3\xB8"
+         "benhavn.bmp",
+         true},
+        {"tab", "a\tb", true},
+        {"line break", "first\nsecond", false},
+        {"carriage return", "a\rb", false},
+        {"delete character", "a\x7F", false},
+    };
+    for (const auto& c : cases) {
+        const auto data = StringData(c.Text);
+        ASSERT_EQ(data.has_value(), c.Storable) << c.Name;
+        if (!data) continue;
+        EXPECT_EQ(StringOf(*data), c.Text) << c.Name;
+        EXPECT_FALSE(DwordOf(*data)) << c.Name;
+        const auto read = ParseRegText(FormatRegText(Section, {{"Path", *data}}), Section);
+        ASSERT_EQ(read.size(), 1u) << c.Name;
+        EXPECT_EQ(StringOf(read[0].Data), c.Text) << c.Name;
+    }
+    for (const char* data : {"dword:00000001", "hex:41,00", "\"open", "\"a\"b\"", "plain"})
+        EXPECT_FALSE(StringOf(data)) << data;
+}
+
 }  // namespace
 }  // namespace bowmend::registry

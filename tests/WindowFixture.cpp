@@ -37,6 +37,21 @@ std::unique_ptr<TFormBowmend> TWindowFixture::Open() {
     form->TimerSyncScroll->stop();
     form->CursorPos = [this] { return Cursor; };
     form->ShowMessage = [this](const QString& text) { Messages.append(text); };
+    form->Dialogs.OpenFileName = [this](const QString& folder) {
+        Asked.append("open in " + folder);
+        return OpenAnswer;
+    };
+    form->Dialogs.SaveFileName = [this](const QString& suggested) {
+        Asked.append("save as " + suggested);
+        return SaveAnswer;
+    };
+    form->Dialogs.JpegQuality = [this](int suggested) {
+        Asked.append("quality " + QString::number(suggested));
+        return QualityAnswer;
+    };
+    form->Dialogs.About = [this](const QString& title, const QString& text) {
+        Messages.append(title + ": " + text);
+    };
     form->show();
     QCoreApplication::processEvents();
     return form;
@@ -68,6 +83,12 @@ std::string TWindowFixture::WriteJpeg(const std::string& name, int width, int he
     const std::string path = Files.File(name);
     WriteBitmapAsJpeg(image, path, 90, "", false);
     return path;
+}
+
+void TWindowFixture::ResizeClient(TFormBowmend& form, int width, int height) {
+    form.resize(width + form.width() - form.PanelClient->width(),
+                height + form.height() - form.PanelClient->height());
+    QCoreApplication::processEvents();
 }
 
 QPoint TWindowFixture::Over(const QWidget* widget, QPoint local) {

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BowmendForm.h"
@@ -49,11 +50,20 @@ protected:
 
     // A point in screen coordinates inside a widget.
     static QPoint Over(const QWidget* widget, QPoint local);
+    // Gives the window's client area, below the menu bar and above the status line, that
+    // size.
+    static void ResizeClient(TFormBowmend& form, int width, int height);
 
     QPoint Cursor{-10000, -10000};
     QStringList Messages;
     QStringList Errors;
     TTempDir Files;
+
+    // What the window's dialogs answer, and what they were asked with.
+    QString OpenAnswer;
+    TSaveAnswer SaveAnswer;
+    std::optional<int> QualityAnswer = JpegQuality;
+    QStringList Asked;
 };
 
 }  // namespace test

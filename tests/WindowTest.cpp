@@ -65,7 +65,7 @@ TEST_F(Window, CaptionIsTheStoredOneThenTheVersion) {
 
 TEST_F(Window, ControlsStandWhereTheyWereDesigned) {
     const auto form = Open();
-    ASSERT_EQ(form->size(), QSize(705, 334));
+    ASSERT_EQ(form->PanelClient->size(), QSize(705, 334));
     const struct {
         QWidget* Control;
         QRect Place;
@@ -105,17 +105,17 @@ TEST_F(Window, ResizeSplitsTheWidthBetweenTheBoxes) {
         {600, 300, 344, 268, 356},  // below the minimum: held at the designed size
     };
     for (const auto& c : cases) {
-        form->resize(c.W, c.H);
-        QCoreApplication::processEvents();
-        const int w = form->width();
+        ResizeClient(*form, c.W, c.H);
+        const int w = form->PanelClient->width();
+        const int h = form->PanelClient->height();
         SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
         EXPECT_EQ(form->ScrollBoxSource->geometry(), QRect(4, 24, c.BoxWidth, c.BoxHeight));
         EXPECT_EQ(form->ScrollBoxDest->geometry(), QRect(c.DestLeft, 24, c.BoxWidth, c.BoxHeight));
         EXPECT_EQ(form->LabelDestHelp->x(), c.DestLeft + 4);
         EXPECT_EQ(w - form->ScrollBoxDest->geometry().right() - 1, 4 + w % 2);
-        EXPECT_EQ(form->ButtonClose->geometry().bottomRight(), QPoint(w - 17, form->height() - 10));
-        EXPECT_EQ(form->ButtonBowfix->pos(), QPoint(392, form->height() - 34));
-        EXPECT_EQ(form->LabelPhasing->y(), form->height() - 29);
+        EXPECT_EQ(form->ButtonClose->geometry().bottomRight(), QPoint(w - 17, h - 10));
+        EXPECT_EQ(form->ButtonBowfix->pos(), QPoint(392, h - 34));
+        EXPECT_EQ(form->LabelPhasing->y(), h - 29);
     }
 }
 

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Starts the real program on a virtual X server, waits for the built-in sample to show,
-# presses Process, waits for the result file and keeps a screenshot of the window.
-# Usage: window_smoke.sh PROGRAM SAMPLE SCREENSHOT_FOLDER. Exit 77: skipped.
+# Starts the real program on a virtual X server with a copy of the sample named on its
+# command line (or, with "builtin", on its built-in sample), picks the sample's class,
+# presses Process, waits for the result file, fits both views to a larger window and
+# keeps a screenshot of it. All by keys, as a user without a mouse would.
+# Usage: window_smoke.sh PROGRAM SAMPLE SCREENSHOT_FOLDER [builtin]. Exit 77: skipped.
 set -u
-program=$1 sample=$2 shots=$3
+program=$1 sample=$2 shots=$3 mode=${4:-argument}
 
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -f "$sample" ] || { echo "the built-in sample $sample is missing"; exit 1; }
 
-output="${sample%.*}.bowfix.bmp"
-rm -f "$output"
 work=$(mktemp -d)
+if [ "$mode" = builtin ]; then
+  input=$sample arguments=()
+else
+  input=$work/swath.bmp arguments=("$input")
+  cp "$sample" "$input"
+fi
+output="${input%.*}.bowfix.bmp"
+rm -f "$output"
 xvfb="" app=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
@@ -55,7 +63,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 within 300 xdotool getmouselocation >/dev/null 2>&1 || skip "Xvfb did not answer on $DISPLAY"
 
 export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0
-"$program" >"$work/app.log" 2>&1 &
+"$program" "${arguments[@]}" >"$work/app.log" 2>&1 &
 app=$!
 
 window=""
@@ -69,15 +77,16 @@ within 600 find_window || fail "the window did not appear"
 pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | awk '{print $3}'; }
 # The sample has shown once the source view no longer has the window's own colour.
 sample_shown() { [ "$(pixel 120 140)" != "$(pixel 2 2)" ]; }
-within 300 sample_shown || fail "the built-in sample did not show"
+within 300 sample_shown || fail "the sample did not show"
 
-# The sample is a 1 km swath: pick "1km" from the list so that the screenshot shows a
-# fitting correction.
-xdotool mousemove --window "$window" 44 312 click 1
-sleep 0.5
-xdotool key Down Down Return
+# Without a window manager nobody hands the window the keyboard; take it.
+keys() { xdotool windowfocus "$window" 2>/dev/null; sleep 0.2; xdotool key --clearmodifiers "$@"; }
+
+# The sample is a 1 km swath: the result view has the keys at start, Tab leads on to
+# the class list, two steps down from "250m" is "1km". Then F9 is Process.
+keys Tab Down Down
 sleep 0.3
-xdotool mousemove --window "$window" 432 312 click 1   # Process
+keys F9
 within 1200 test -s "$output" || fail "Process wrote no $output"
 
 box=""
@@ -87,13 +96,21 @@ xdotool windowfocus "$box" 2>/dev/null
 xdotool key --clearmodifiers Return
 within 50 bash -c "! xdotool search --name '^Bowmend - Quorvane Software$' >/dev/null 2>&1"
 
-mkdir -p "$shots"
+# A window large enough to show the swath, fitted whole into both views (Ctrl+0); the
+# views' shape is about the sample's.
 xdotool mousemove 0 0
+xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1000 480
 sleep 0.5
+import -window "$window" "$work/full-size.png"
+keys ctrl+0
+sleep 0.5
+mkdir -p "$shots"
 import -window "$window" "$shots/bowmend-window.png"
 echo "screenshot: $shots/bowmend-window.png"
+cmp -s "$work/full-size.png" "$shots/bowmend-window.png" && fail "Ctrl+0 changed nothing"
 
-xdotool mousemove --window "$window" 656 312 click 1   # Close
+keys ctrl+q   # Close
 within 200 bash -c "! kill -0 $app 2>/dev/null" || fail "the window did not close"
 wait "$app"
 status=$?
