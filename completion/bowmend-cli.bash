@@ -28,7 +28,7 @@ _bowmend_cli() {
     local name
     COMPREPLY=()
     while IFS= read -r name; do
-        if [[ -d $name ]] || [[ ${name,,} =~ \.(bmp|jpe?g)$ ]]; then
+        if [[ -d $name ]] || [[ ${name,,} =~ \.(bmp|jpe?g|tiff?|png|hdf|h5|he5|nc)$ ]]; then
             COMPREPLY+=("$name")
         fi
     done < <(compgen -f -- "$cur")

@@ -19,7 +19,7 @@ done
 [ "$(complete_line bowmend-cli --class 1 | tr '\n' ' ')" = "1km " ] || fail "--class 1 does not give 1km"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-touch "$work/a.jpg" "$work/b.BMP" "$work/c.txt"
+touch "$work/a.jpg" "$work/b.BMP" "$work/c.txt" "$work/d.hdf"
 mkdir "$work/sub"
 got=$(complete_line bowmend-cli "$work/" | sort | tr '\n' ' ')
-[ "$got" = "$work/a.jpg $work/b.BMP $work/sub " ] || fail "files offered: $got"
+[ "$got" = "$work/a.jpg $work/b.BMP $work/d.hdf $work/sub " ] || fail "files offered: $got"

@@ -1,0 +1,210 @@
+// bowmend-cli on science rasters: GeoTIFF and PNG in and out, the 8-bit TIFF equal to
+// the BMP path, and a MODIS Level 1B-like granule by its subdataset names.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "BMPBuilder.h"
+#include "GDALFiles.h"
+#include "ImageFiles.h"
+#include "TestFiles.h"
+
+#ifndef BOWMEND_L1BGEN
+#define BOWMEND_L1BGEN ""
+#endif
+
+namespace bowmend::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int Status;
+    std::string Output;
+};
+
+TRun Cli(const TTempDir& dir, const std::string& arguments) {
+    const std::string log = dir.File("log");
+    const int raw = std::system(
+        ("timeout 120 " + std::string(BOWMEND_CLI) + " " + arguments + " >" + log + " 2>&1")
+            .c_str());
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+TSampleImage ReadSamples(const std::string& path) {
+    TSampleImage image;
+    ReadGdalImage(path, image);
+    return image;
+}
+
+TExtBitmap ReadPicture(const std::string& path) {
+    TInputImage input;
+    OpenInputImage(path, input);
+    return std::move(input.Image);
+}
+
+// The planes of a 1- or 3-band 8-bit image as the picture the BMP path works on.
+void PlanesFromPicture(const TExtBitmap& picture, int bands, TSampleImage& image) {
+    image.Allocate(picture.Width(), picture.Height(), bands, TSampleType::UInt8);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            for (int b = 0; b < bands; ++b)
+                image.Row(b, y)[x] =
+                    bands == 1 ? picture.ScanLine(y)[x] : picture.ScanLine(y)[3 * x + 2 - b];
+}
+
+class ScienceFiles : public testing::Test {
+protected:
+    TTempDir Dir;
+};
+
+// A TIFF of 8-bit samples without fill values comes out with exactly the pixels a BMP of
+// the same picture gets: one band as its grey result, three as its colour result.
+TEST_F(ScienceFiles, EightBitTiffsGiveThePixelsOfTheBmpPath) {
+    for (const int bands : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << bands << " bands");
+        TExtBitmap picture;
+        RandomImage(picture, bands == 1 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit, 677, 130,
+                    17 + bands);
+        picture.SaveToFile(Dir.File("scene.bmp"));
+        TSampleImage planes;
+        PlanesFromPicture(picture, bands, planes);
+        WriteGdalImage(planes, Dir.File("scene.tif"), TGdalFormat::GeoTIFF);
+        for (const char* options : {"--class 2km --phase 1", "--class 2km --geometry",
+                                    "--class 250m --preview --phase 0"}) {
+            SCOPED_TRACE(options);
+            ASSERT_EQ(Cli(Dir, std::string("-q ") + options + " " + Dir.File("scene.bmp")).Status,
+                      0);
+            ASSERT_EQ(Cli(Dir, std::string("-q ") + options + " " + Dir.File("scene.tif")).Status,
+                      0);
+            const TExtBitmap expected = ReadPicture(Dir.File("scene.bowfix.bmp"));
+            const TSampleImage result = ReadSamples(Dir.File("scene.bowfix.tif"));
+            ASSERT_EQ(result.Bands(), bands);
+            ASSERT_EQ(result.Type(), TSampleType::UInt8);
+            ASSERT_EQ(result.Width(), expected.Width());
+            for (int y = 0; y < result.Height(); ++y)
+                for (int x = 0; x < result.Width(); ++x)
+                    for (int b = 0; b < bands; ++b)
+                        ASSERT_EQ(result.Row(b, y)[x], expected.ScanLine(y)[3 * x + 2 - b])
+                            << "band " << b << ", " << x << ", " << y;
+        }
+    }
+}
+
+// Class 4km changes no sample: what the file says of itself comes back, with a note
+// of how the result was made, and -o chooses between GeoTIFF and PNG.
+TEST_F(ScienceFiles, SixteenBitsComeBackWhole) {
+    TSampleImage image;
+    image.Allocate(50, 40, 2, TSampleType::UInt16);
+    for (int b = 0; b < 2; ++b)
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 50; ++x)
+                image.RowAs<std::uint16_t>(b, y)[x] =
+                    static_cast<std::uint16_t>(b * 30011 + y * 997 + x * 61);
+    image.BandInfo[0].Description = "reflectance";
+    image.BandInfo[1].Unit = "W/m2/sr/um";
+    image.BandInfo[0].Special.Fill = 65535;
+    SetMetadataItem(image.Metadata, "PLATFORM", "Terra");
+    image.Georeference.Transform = std::array<double, 6>{500000, 250, 0, 4000000, 0, -250};
+    WriteGdalImage(image, Dir.File("bands.tif"), TGdalFormat::GeoTIFF);
+    ASSERT_EQ(Cli(Dir, "-q --class 4km " + Dir.File("bands.tif")).Status, 0);
+    const TSampleImage back = ReadSamples(Dir.File("bands.bowfix.tif"));
+    ASSERT_EQ(back.Type(), TSampleType::UInt16);
+    ASSERT_EQ(back.Bands(), 2);
+    for (int b = 0; b < 2; ++b)
+        EXPECT_EQ(std::memcmp(back.Plane(b), image.Plane(b), image.PlaneBytes()), 0) << b;
+    EXPECT_EQ(back.BandInfo[0].Description, "reflectance");
+    EXPECT_EQ(back.BandInfo[1].Unit, "W/m2/sr/um");
+    EXPECT_EQ(back.BandInfo[0].Special.Fill, 65535);
+    EXPECT_EQ(*FindMetadataItem(back.Metadata, "PLATFORM"), "Terra");
+    EXPECT_EQ(*FindMetadataItem(back.Metadata, "BOWMEND_CLASS"), "4km");
+    EXPECT_TRUE(back.Georeference.Transform);
+
+    // Geometry widens the image: the georeference no longer fits and is left out.
+    ASSERT_EQ(Cli(Dir, "-q --class 1km --geometry -o " + Dir.File("wide.png") + " " +
+                           Dir.File("bands.tif"))
+                  .Status,
+              0);
+    const TSampleImage wide = ReadSamples(Dir.File("wide.png"));
+    EXPECT_GT(wide.Width(), 50);
+    EXPECT_EQ(wide.Type(), TSampleType::UInt16);
+    EXPECT_FALSE(wide.Georeference.Transform);
+}
+
+TEST_F(ScienceFiles, Refusals) {
+    TSampleImage image;
+    image.Allocate(8, 8, 1, TSampleType::Float32);
+    WriteGdalImage(image, Dir.File("f.tif"), TGdalFormat::GeoTIFF);
+    WriteFileBytes(Dir.File("junk.tif"), Pattern(300));
+    struct Case {
+        std::string Arguments;
+        int Status;
+        std::string Says;
+    } cases[] = {
+        {"-o " + Dir.File("f.bmp") + " " + Dir.File("f.tif"), 1,
+         "written as GeoTIFF (.tif) or PNG"},
+        {"-o " + Dir.File("f.png") + " " + Dir.File("f.tif"), 1, "PNG"},
+        {Dir.File("junk.tif"), 1, "not recognized as a supported file format"},
+        {"'NETCDF:\"/vsicurl/http://example.invalid/x.nc\":v'", 1, "only local files"},
+    };
+    for (const Case& c : cases) {
+        const TRun run = Cli(Dir, "-q " + c.Arguments);
+        EXPECT_EQ(run.Status, c.Status) << c.Arguments << ": " << run.Output;
+        EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Arguments << ": " << run.Output;
+    }
+}
+
+// A Level 1B field by its subdataset name: its class from the name, phase 0, a 16-bit
+// result named after the granule and the field, and no value above the valid range that
+// was not in the field already.
+TEST_F(ScienceFiles, Level1BFieldsByTheirSubdatasetNames) {
+    if (!*BOWMEND_L1BGEN) GTEST_SKIP() << "bowmend-l1bgen was not built";
+    const std::string granule = Dir.File("MOD02QKM.A2026349.0450.061.hdf");
+    ASSERT_EQ(
+        std::system((std::string(BOWMEND_L1BGEN) + " --scans 4 --frames 120 " + granule).c_str()),
+        0);
+    struct Case {
+        const char* Field;
+        const char* Class;
+        int Bands;
+    } cases[] = {
+        {"EV_250_RefSB", "250m", 2}, {"EV_500_RefSB", "500m", 5}, {"EV_1KM_RefSB", "1km", 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Field);
+        const std::string name =
+            "HDF4_EOS:EOS_SWATH:\"" + granule + "\":MODIS_SWATH_Type_L1B:" + c.Field;
+        const TRun run = Cli(Dir, "--geometry '" + name + "'");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const std::string output =
+            Dir.File(std::string("MOD02QKM.A2026349.0450.061.") + c.Field + ".bowfix.tif");
+        EXPECT_NE(run.Output.find("File saved to: " + output), std::string::npos) << run.Output;
+        const TSampleImage source = ReadSamples(name), result = ReadSamples(output);
+        EXPECT_EQ(result.Type(), TSampleType::UInt16);
+        EXPECT_EQ(result.Bands(), c.Bands);
+        EXPECT_EQ(*FindMetadataItem(result.Metadata, "BOWMEND_CLASS"), c.Class);
+        EXPECT_EQ(*FindMetadataItem(result.Metadata, "BOWMEND_PHASE"), "0");
+        for (int b = 0; b < result.Bands(); ++b) {
+            std::set<std::uint16_t> special;
+            for (int y = 0; y < source.Height(); ++y)
+                for (int x = 0; x < source.Width(); ++x)
+                    if (const auto v = source.RowAs<std::uint16_t>(b, y)[x]; v > 32767)
+                        special.insert(v);
+            for (int y = 0; y < result.Height(); ++y)
+                for (int x = 0; x < result.Width(); ++x)
+                    if (const auto v = result.RowAs<std::uint16_t>(b, y)[x]; v > 32767)
+                        ASSERT_TRUE(special.count(v)) << "band " << b << " made " << v;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bowmend::test
