@@ -1,6 +1,8 @@
 #include "ArrayImages.h"
 
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,88 @@ const std::uint8_t* At(const py::array& array, py::ssize_t y, py::ssize_t x, py:
     return base + offset;
 }
 
+std::optional<TSampleType> SampleTypeOf(const py::dtype& dtype) {
+    if (dtype.is(py::dtype::of<std::uint8_t>())) return TSampleType::UInt8;
+    if (dtype.is(py::dtype::of<std::int8_t>())) return TSampleType::Int8;
+    if (dtype.is(py::dtype::of<std::uint16_t>())) return TSampleType::UInt16;
+    if (dtype.is(py::dtype::of<std::int16_t>())) return TSampleType::Int16;
+    if (dtype.is(py::dtype::of<float>())) return TSampleType::Float32;
+    return std::nullopt;
+}
+
+py::dtype DtypeOf(TSampleType type) {
+    switch (type) {
+        case TSampleType::UInt8:
+            return py::dtype::of<std::uint8_t>();
+        case TSampleType::Int8:
+            return py::dtype::of<std::int8_t>();
+        case TSampleType::UInt16:
+            return py::dtype::of<std::uint16_t>();
+        case TSampleType::Int16:
+            return py::dtype::of<std::int16_t>();
+        case TSampleType::Float32:
+            return py::dtype::of<float>();
+    }
+    return py::dtype::of<std::uint8_t>();
+}
+
 }  // namespace
+
+bool IsPictureArray(const py::array& array) {
+    return array.dtype().is(py::dtype::of<std::uint8_t>()) &&
+           (array.ndim() == 2 || (array.ndim() == 3 && array.shape(2) == 3));
+}
+
+void SamplesFromArray(const py::array& array, TSampleImage& samples) {
+    const auto type = SampleTypeOf(array.dtype());
+    if (!type)
+        throw py::value_error("image must be uint8, int8, uint16, int16 or float32, not " +
+                              std::string(py::str(array.dtype())));
+    if (array.ndim() != 2 && array.ndim() != 3)
+        throw py::value_error(
+            "image must have shape (rows, columns) or (rows, columns, bands), not " +
+            ShapeText(array));
+    const auto rows = array.shape(0), columns = array.shape(1);
+    const auto bands = array.ndim() == 3 ? array.shape(2) : 1;
+    if (rows > INT32_MAX || columns > INT32_MAX || bands > MaxBands || bands < 1)
+        throw py::value_error("image shape " + ShapeText(array) + " is not taken (1 to 64 bands)");
+    samples.Allocate(static_cast<int>(columns), static_cast<int>(rows), static_cast<int>(bands),
+                     *type);
+    const auto size = static_cast<std::size_t>(SampleBytes(*type));
+    const auto* base = static_cast<const std::uint8_t*>(array.data());
+    for (py::ssize_t b = 0; b < bands; ++b)
+        for (py::ssize_t y = 0; y < rows; ++y) {
+            std::uint8_t* out = samples.Row(static_cast<int>(b), static_cast<int>(y));
+            for (py::ssize_t x = 0; x < columns; ++x) {
+                py::ssize_t offset = y * array.strides(0) + x * array.strides(1);
+                if (array.ndim() == 3) offset += b * array.strides(2);
+                std::memcpy(out + x * size, base + offset, size);
+            }
+        }
+}
+
+py::array ArrayFromSamples(TSampleImage&& samples, bool twoDimensional) {
+    const auto rows = static_cast<py::ssize_t>(samples.Height());
+    const auto columns = static_cast<py::ssize_t>(samples.Width());
+    const auto size = static_cast<py::ssize_t>(SampleBytes(samples.Type()));
+    const py::dtype dtype = DtypeOf(samples.Type());
+    if (twoDimensional && samples.Bands() == 1) {
+        auto* owned = new TSampleImage(std::move(samples));
+        py::capsule keeper(owned, [](void* p) { delete static_cast<TSampleImage*>(p); });
+        return py::array(dtype, {rows, columns}, {columns * size, size}, owned->Plane(0), keeper);
+    }
+    const auto bands = static_cast<py::ssize_t>(samples.Bands());
+    py::array result(dtype, {rows, columns, bands});
+    auto* out = static_cast<std::uint8_t*>(result.mutable_data());
+    for (py::ssize_t y = 0; y < rows; ++y)
+        for (py::ssize_t b = 0; b < bands; ++b) {
+            const std::uint8_t* in = samples.Row(static_cast<int>(b), static_cast<int>(y));
+            for (py::ssize_t x = 0; x < columns; ++x)
+                std::memcpy(out + ((y * columns + x) * bands + b) * size, in + x * size,
+                            static_cast<std::size_t>(size));
+        }
+    return result;
+}
 
 void ImageFromArray(const py::array& array, TExtBitmap& image) {
     CheckDtype(array);

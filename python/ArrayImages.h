@@ -6,14 +6,25 @@
 #include <pybind11/numpy.h>
 
 #include "ExtBitmap.h"
+#include "SampleImage.h"
 
 namespace bowmend::python {
 
 namespace py = pybind11;
 
+// Whether the array is a picture: uint8 of shape (rows, columns) or (rows, columns, 3).
+// Every other array of a sample type the engine takes holds science samples.
+bool IsPictureArray(const py::array& array);
+
 // Copies the array once into an image of the engine's layout. Raises ValueError for
 // another dtype or shape. Strided arrays are taken as they are.
 void ImageFromArray(const py::array& array, TExtBitmap& image);
+// Samples of uint8, int8, uint16, int16 or float32, shape (rows, columns) or
+// (rows, columns, bands) with 1 to 64 bands, one plane per band.
+void SamplesFromArray(const py::array& array, TSampleImage& samples);
+// The result in the array's own shape convention: (rows, columns) for one band given
+// as such, else (rows, columns, bands). One band shares the engine's memory.
+py::array ArrayFromSamples(TSampleImage&& samples, bool twoDimensional);
 
 // The corrected 24-bit image as an array that shares its memory, kept alive by the
 // array: (rows, columns) when the source was grey, else (rows, columns, 3) as RGB.

@@ -8,6 +8,7 @@
 #include "CorrectionJob.h"
 #include "Exceptions.h"
 #include "LibraryVersions.h"
+#include "SampleCorrection.h"
 #include "Version.h"
 
 namespace bowmend::python {
@@ -26,24 +27,49 @@ int CheckedPhase(int phase) {
     return phase;
 }
 
-py::array Correct(const py::array& array, const std::string& resolution, int phase, bool geometry,
-                  bool preview, bool nearest, int threads) {
-    const TCorrectionSettings settings{.Resolution = ClassNamed(resolution),
-                                       .Phase = CheckedPhase(phase),
-                                       .CorrectGeometry = geometry,
-                                       .Full = !preview,
-                                       .Nearest = nearest};
+TCorrectionHooks Hooks(int threads) {
+    TCorrectionHooks hooks;
+    hooks.IdlePriority = false;
+    hooks.Threads = threads;
+    return hooks;
+}
+
+py::array CorrectPicture(const py::array& array, const TCorrectionSettings& settings, int threads) {
     TExtBitmap source, result;
     ImageFromArray(array, source);
     const bool grey = source.PixelFormat() == TPixelFormat::pf8bit;
     {
         py::gil_scoped_release released;
-        TCorrectionHooks hooks;
-        hooks.IdlePriority = false;
-        hooks.Threads = threads;
-        CorrectImage(source, result, settings, hooks);
+        CorrectImage(source, result, settings, Hooks(threads));
     }
     return ArrayFromImage(std::move(result), grey);
+}
+
+// Fill and valid range hold for every band, as a file's attributes would say.
+py::array CorrectSamples(const py::array& array, const TCorrectionSettings& settings,
+                         const TSpecialValues& special, int threads) {
+    TSampleImage source, result;
+    SamplesFromArray(array, source);
+    for (TBandInfo& band : source.BandInfo) band.Special = special;
+    {
+        py::gil_scoped_release released;
+        RemoveBowTie(source, result, settings, Hooks(threads));
+    }
+    return ArrayFromSamples(std::move(result), array.ndim() == 2);
+}
+
+py::array Correct(const py::array& array, const std::string& resolution, int phase, bool geometry,
+                  bool preview, bool nearest, std::optional<double> fill,
+                  std::optional<std::pair<double, double>> validRange, int threads) {
+    const TCorrectionSettings settings{.Resolution = ClassNamed(resolution),
+                                       .Phase = CheckedPhase(phase),
+                                       .CorrectGeometry = geometry,
+                                       .Full = !preview,
+                                       .Nearest = nearest};
+    TSpecialValues special{.Fill = fill};
+    if (validRange) special.ValidMin = validRange->first, special.ValidMax = validRange->second;
+    if (IsPictureArray(array) && !special.Any()) return CorrectPicture(array, settings, threads);
+    return CorrectSamples(array, settings, special, threads);
 }
 
 std::string CorrectFile(const std::string& path, const std::string& output,
@@ -83,7 +109,8 @@ PYBIND11_MODULE(_bowmend, m) {
         }
     });
     m.def("correct", &Correct, py::arg("image"), py::arg("resolution"), py::arg("phase"),
-          py::arg("geometry"), py::arg("preview"), py::arg("nearest"), py::arg("threads"));
+          py::arg("geometry"), py::arg("preview"), py::arg("nearest"), py::arg("fill"),
+          py::arg("valid_range"), py::arg("threads"));
     m.def("correct_file", &CorrectFile, py::arg("path"), py::arg("output"), py::arg("resolution"),
           py::arg("phase"), py::arg("geometry"), py::arg("preview"), py::arg("nearest"),
           py::arg("threads"));

@@ -50,9 +50,9 @@ def test_preview_and_strided_input_give_the_command_lines_bytes(swaths, tmp_path
 
 
 @pytest.mark.parametrize("array,says", [
-    (np.zeros((10, 10), np.uint16), "uint8"),
-    (np.zeros((10, 10), np.float64), "uint8"),
-    (np.zeros((10, 10, 4), np.uint8), "shape"),
+    (np.zeros((10, 10), np.float64), "uint8, int8, uint16, int16 or float32"),
+    (np.zeros((10, 10), np.int32), "uint8, int8, uint16, int16 or float32"),
+    (np.zeros((10, 10, 65), np.uint8), "1 to 64 bands"),
     (np.zeros((10,), np.uint8), "shape"),
 ])
 def test_wrong_arrays_are_refused_clearly(array, says):
@@ -77,3 +77,41 @@ def test_correct_file_writes_what_the_command_line_writes(swaths, tmp_path):
     assert ours.read_bytes() == theirs.read_bytes()
     with pytest.raises(bowmend.Error, match="no such file"):
         bowmend.correct_file(tmp_path / "missing.bmp")
+
+
+def test_one_band_samples_equal_the_grey_picture(swaths):
+    grey = read_bmp(swaths["grey"])
+    picture = bowmend.correct(grey, "1km", 3, geometry=True)
+    samples = bowmend.correct(grey[:, :, None], "1km", 3, geometry=True)
+    assert samples.shape == picture.shape + (1,)
+    np.testing.assert_array_equal(samples[:, :, 0], picture)
+
+
+@pytest.mark.parametrize("dtype", [np.int8, np.uint16, np.int16, np.float32])
+def test_science_samples_keep_their_type_and_bands(dtype):
+    rng = np.random.default_rng(3)
+    info = np.iinfo(dtype) if np.issubdtype(dtype, np.integer) else np.finfo(dtype)
+    image = rng.uniform(info.min / 2, info.max / 2, (60, 120, 5)).astype(dtype)
+    # Class 4km changes nothing; a real class keeps dtype and shape.
+    np.testing.assert_array_equal(bowmend.correct(image, "4km"), image)
+    result = bowmend.correct(image, "2km", 0)
+    assert result.dtype == dtype and result.shape == image.shape
+    # Nearest never makes a value the band did not hold.
+    nearest = bowmend.correct(image, "2km", 0, nearest=True)
+    for b in range(5):
+        assert set(np.unique(nearest[:, :, b])) <= set(np.unique(image[:, :, b]))
+
+
+def test_fill_values_and_nan_are_never_blended():
+    rng = np.random.default_rng(4)
+    image = rng.integers(100, 30000, (60, 200), np.uint16)
+    image[::7, ::5] = 65535  # fill
+    image[3::11, 2::9] = 40000  # outside the valid range
+    result = bowmend.correct(image, "2km", 0, fill=65535, valid_range=(0, 32767),
+                             geometry=True)
+    assert set(np.unique(result[result > 32767])) <= {65535, 40000}
+    floats = rng.uniform(0, 1, (60, 200)).astype(np.float32)
+    floats[::6, ::4] = np.nan
+    blended = bowmend.correct(floats, "2km", 0)
+    assert np.isnan(blended).sum() <= 2 * np.isnan(floats).sum()
+    assert np.nanmax(blended) <= 1 and np.nanmin(blended) >= 0
