@@ -66,7 +66,8 @@ py::array Correct(const py::array& array, const std::string& resolution, int pha
                                        .CorrectGeometry = geometry,
                                        .Full = !preview,
                                        .Nearest = nearest};
-    TSpecialValues special{.Fill = fill};
+    TSpecialValues special;
+    special.Fill = fill;
     if (validRange) special.ValidMin = validRange->first, special.ValidMax = validRange->second;
     if (IsPictureArray(array) && !special.Any()) return CorrectPicture(array, settings, threads);
     return CorrectSamples(array, settings, special, threads);
