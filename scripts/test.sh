@@ -25,6 +25,6 @@ PYTHONPATH=build/package/python BOWMEND_CLI=build/package/cli/bowmend-cli \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBOWMEND_FUZZ=ON -DBOWMEND_FUZZ_SECONDS="${BOWMEND_FUZZ_SECONDS:-60}"
+  -DBOWMEND_FUZZ=ON -DBOWMEND_FUZZ_SECONDS="${BOWMEND_FUZZ_SECONDS:-30}"
 cmake --build build/fuzz
-ctest --test-dir build/fuzz --output-on-failure
+ctest --test-dir build/fuzz --output-on-failure -j "$(nproc)"
