@@ -173,6 +173,18 @@ TEST_F(WindowScience, TheStatusLineNamesTheSamplesUnderThePointer) {
     form->ActionNearest->setChecked(true);
     EXPECT_TRUE(form->LabelStatus->text().contains(", nearest samples \u00B7"))
         << form->LabelStatus->text().toStdString();
+
+    // Of more than four bands, the shown ones are named.
+    TSampleImage six;
+    six.Allocate(5, 4, 6, TSampleType::Int8);
+    for (int b = 0; b < 6; ++b) six.Row(b, 2)[1] = std::uint8_t(-10 * b);
+    OpenAnswer = QString::fromStdString(Write("six.tif", six));
+    form->ActionOpen->trigger();
+    form->MenuBlueBand->actions()[5]->trigger();
+    MovePointer(form->ImageSource, {1, 2}, 2);
+    EXPECT_TRUE(form->LabelStatus->text().startsWith(
+        "5 x 4, 6 bands of int8 \u00B7 x 1, y 2: source b1 0, b2 -10, b6 -50, result none"))
+        << form->LabelStatus->text().toStdString();
 }
 
 // Three bands whose values grow along x, along y, and nowhere (a constant).
