@@ -30,8 +30,9 @@ struct TActionDesign {
 };
 
 const TActionDesign ActionDesigns[] = {
-    {&TFormBowmend::ActionOpen, "ActionOpen", "&Open...", nullptr, "Open a BMP or JPEG image",
-     "Ctrl+O", &TFormBowmend::FileOpenClick},
+    {&TFormBowmend::ActionOpen, "ActionOpen", "&Open...", nullptr,
+     "Open an image: BMP, JPEG, GeoTIFF, PNG, HDF or netCDF", "Ctrl+O",
+     &TFormBowmend::FileOpenClick},
     {&TFormBowmend::ActionPreview, "ActionPreview", "Pre&view", nullptr,
      "Quick look - bowfix middle lines only", "F5", &TFormBowmend::ButtonPreviewClick},
     {&TFormBowmend::ActionProcess, "ActionProcess", "&Process", nullptr, "Process the whole image",
@@ -52,6 +53,11 @@ const TActionDesign ActionDesigns[] = {
     {&TFormBowmend::ActionCompare, "ActionCompare", "&Compare with Source", "Compare",
      "Show the source in place of the result, at the same place and zoom (or hold Space)", "C",
      nullptr},
+    {&TFormBowmend::ActionNearest, "ActionNearest", "&Nearest Samples", nullptr,
+     "Copy every corrected sample from the nearer of its two source samples instead of "
+     "blending them, so no new value appears: for categorical data such as cloud masks, land "
+     "cover or quality flags",
+     "", nullptr},
     {&TFormBowmend::ActionAbout, "ActionAbout", "&About Bowmend", nullptr,
      "The program's version and the libraries it runs on", "", &TFormBowmend::HelpAboutClick},
 };
@@ -94,6 +100,7 @@ void TFormBowmend::CreateActions() {
     }
     ActionFitToWindow->setCheckable(true);
     ActionCompare->setCheckable(true);
+    ActionNearest->setCheckable(true);
     connect(ActionFitToWindow, &QAction::triggered, this,
             [this](bool fit) { Guarded([&] { SetFitToWindow(fit); }); });
     connect(ActionActualSize, &QAction::triggered, this, [this] { Guarded([&] { SetZoom(1); }); });
@@ -102,6 +109,7 @@ void TFormBowmend::CreateActions() {
     connect(ActionZoomOut, &QAction::triggered, this,
             [this] { Guarded([&] { SetZoom(ZoomedOut(FZoom)); }); });
     connect(ActionCompare, &QAction::toggled, this, [this] { ShowComparison(); });
+    connect(ActionNearest, &QAction::toggled, this, [this] { UpdateStatus(); });
 }
 
 void TFormBowmend::CreateMenus() {
@@ -114,16 +122,50 @@ void TFormBowmend::CreateMenus() {
     MenuRecent = file->addMenu(QStringLiteral("Open &Recent"));
     MenuRecent->setObjectName(QStringLiteral("MenuRecent"));
     file->addSeparator();
-    file->addActions({ActionPreview, ActionProcess, ActionSaveAs});
+    file->addAction(ActionSaveAs);
     file->addSeparator();
     file->addAction(ActionClose);
     QMenu* view = MenuBarMain->addMenu(QStringLiteral("&View"));
     view->addActions({ActionFitToWindow, ActionActualSize, ActionZoomIn, ActionZoomOut});
     view->addSeparator();
     view->addAction(ActionCompare);
+    view->addSeparator();
+    CreateBandsMenu(view);
+    QMenu* correction = MenuBarMain->addMenu(QStringLiteral("&Correction"));
+    correction->addActions({ActionPreview, ActionProcess});
+    correction->addSeparator();
+    correction->addAction(ActionNearest);
     QMenu* help = MenuBarMain->addMenu(QStringLiteral("&Help"));
     help->addAction(ActionAbout);
-    for (QMenu* menu : {file, view, help}) menu->setToolTipsVisible(true);
+    for (QMenu* menu : {file, view, correction, help}) menu->setToolTipsVisible(true);
+}
+
+// Science samples show one band as grey, or three as red, green and blue; the entries
+// come with each file.
+void TFormBowmend::CreateBandsMenu(QMenu* view) {
+    MenuBands = view->addMenu(QStringLiteral("&Bands"));
+    MenuBands->setObjectName(QStringLiteral("MenuBands"));
+    MenuBands->menuAction()->setToolTip(
+        QStringLiteral("Which bands of a science file the views show"));
+    const struct {
+        QMenu* TFormBowmend::*Field;
+        const char* Name;
+        const char* Text;
+        const char* Tip;
+    } channels[] = {
+        {&TFormBowmend::MenuGreyBand, "MenuGreyBand", "&Grey", "Show one band as grey"},
+        {&TFormBowmend::MenuRedBand, "MenuRedBand", "&Red", "The band shown as red"},
+        {&TFormBowmend::MenuGreenBand, "MenuGreenBand", "Gr&een", "The band shown as green"},
+        {&TFormBowmend::MenuBlueBand, "MenuBlueBand", "&Blue", "The band shown as blue"},
+    };
+    for (const auto& c : channels) {
+        QMenu* menu = MenuBands->addMenu(Text(c.Text));
+        this->*c.Field = menu;
+        menu->setObjectName(Text(c.Name));
+        menu->menuAction()->setToolTip(Text(c.Tip));
+    }
+    MenuBands->setToolTipsVisible(true);
+    MenuBands->setEnabled(false);
 }
 
 void TFormBowmend::CreateToolBar() {

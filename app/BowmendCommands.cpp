@@ -1,5 +1,6 @@
 // Preview and Process, and the correction run behind them.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 #include <algorithm>
 
+#include "BowmendApplication.h"
 #include "BowmendForm.h"
 #include "CorrectionJob.h"
 #include "DarkLines.h"
@@ -15,21 +17,53 @@
 #include "FileRules.h"
 #include "Geometry.h"
 #include "ImageFiles.h"
+#include "SampleCorrection.h"
+#include "Version.h"
 #include "qvrCheckBox.h"
 #include "qvrImage.h"
 #include "qvrUpDown.h"
 
 namespace bowmend {
 
+namespace {
+
+// How the samples were corrected, noted in them as the command line notes it, so that
+// both write the same file.
+void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
+    AddProcessingNote(result, "CLASS",
+                      settings.Resolution ? ResolutionName(*settings.Resolution) : "none");
+    AddProcessingNote(result, "PHASE", std::to_string(settings.Phase));
+    AddProcessingNote(result, "GEOMETRY", settings.CorrectGeometry ? "on" : "off");
+    AddProcessingNote(result, "NEAREST", settings.Nearest ? "on" : "off");
+    AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
+}
+
+}  // namespace
+
 void TFormBowmend::ButtonBowfixClick() {
     RemoveBowTie(true);
     // Write failures end the command quietly; only a file written is reported.
     try {
-        const std::string output = OutputFileName(FSourceFileName, FSaveAsBitmap);
-        WriteResultImage(*FDestImage, output, FSaveAsBitmap ? TImageKind::Bmp : TImageKind::Jpeg);
+        const std::string output = ResultFileName(FSourceFileName, OutputKind());
+        WriteResult(output, OutputKind(), JpegQuality);
         ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(output.c_str()));
     } catch (const Exception&) {
     }
+}
+
+// Pictures are written as the input's kind; science samples as GeoTIFF, or PNG when
+// they came from a PNG.
+TImageKind TFormBowmend::OutputKind() const {
+    if (ShowsSamples()) return FSourceKind;
+    return FSaveAsBitmap ? TImageKind::Bmp : TImageKind::Jpeg;
+}
+
+// Science samples are written whole, never the picture that shows them.
+void TFormBowmend::WriteResult(const std::string& path, TImageKind kind, int jpegQuality) {
+    if (ShowsSamples())
+        WriteResultImage(FResultSamples, path, kind);
+    else
+        WriteResultImage(*FDestImage, path, kind, jpegQuality);
 }
 
 void TFormBowmend::ButtonPreviewClick() {
@@ -48,7 +82,8 @@ void TFormBowmend::RemoveBowTie(bool full) {
         .Resolution = ResolutionAt(ComboBoxResolution->currentIndex()),
         .Phase = UpDownPhasing->Position(),
         .CorrectGeometry = CheckBoxCorrectGeometry->isChecked(),
-        .Full = full};
+        .Full = full,
+        .Nearest = ActionNearest->isChecked()};
     TCorrectionHooks hooks;
     hooks.Progress = [this](int position, int maximum) { ReportProgress(position, maximum); };
     hooks.Busy = [](bool busy) {
@@ -57,26 +92,52 @@ void TFormBowmend::RemoveBowTie(bool full) {
         else
             QApplication::restoreOverrideCursor();
     };
-    CorrectImage(*FSourceImage, *FDestImage, settings, hooks);
-    FHasResult = !FDestImage->Empty();
+    if (ShowsSamples()) {
+        CorrectSamples(settings, hooks);
+    } else {
+        CorrectImage(*FSourceImage, *FDestImage, settings, hooks);
+        FHasResult = !FDestImage->Empty();
+    }
     PicturesChanged();
+}
+
+// The result view shows the corrected samples through the source's stretch.
+void TFormBowmend::CorrectSamples(const TCorrectionSettings& settings,
+                                  const TCorrectionHooks& hooks) {
+    // The result before is not kept beside the new one: both may be large.
+    FResultSamples = TSampleImage();
+    FHasResult = false;
+    TSampleImage result;
+    bowmend::RemoveBowTie(FSourceSamples, result, settings, hooks);
+    NoteProcessing(result, settings);
+    FResultSamples = std::move(result);
+    TBusyCursor cursor;
+    FDisplay.Draw(FResultSamples, *FDestImage);
+    FDestImage->Modified();
+    FHasResult = true;
 }
 
 // Writes the result as it stands, where and as what the user says, with the writers of
 // Process; unlike Process, a failure is reported.
 void TFormBowmend::FileSaveAsClick() {
     if (!FHasResult) return;
-    const std::string suggested = ResultPath(FSourceFileName, "");
-    const TSaveAnswer answer = Dialogs.SaveFileName(QFile::decodeName(suggested.c_str()));
+    const bool samples = ShowsSamples();
+    const std::string suggested = ResultFileName(FSourceFileName, OutputKind());
+    const TSaveAnswer answer = Dialogs.SaveFileName(QFile::decodeName(suggested.c_str()), samples);
     if (answer.Path.isEmpty()) return;
     std::string path = QFile::encodeName(answer.Path).toStdString();
-    const auto formats = WritableFormats();
+    const auto formats = WritableFormats(samples);
     const TImageFormat* format = ImageFormatOfName(path);
     if (!format || !format->Writable) {
         // A name without a known extension takes the one of the format picked.
         format = formats.at(static_cast<std::size_t>(std::max(answer.Format, 0)));
         path = NameInFormat(path, *format);
     }
+    if (HoldsSamples(format->Kind) != samples)
+        throw EInvalidGraphicOperation(
+            "Cannot write " + path + ": " +
+            (samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png)"
+                     : "a picture is written as BMP (.bmp) or JPEG (.jpg)"));
     int quality = JpegQuality;
     if (format->HasQuality) {
         const auto picked = Dialogs.JpegQuality(JpegQuality);
@@ -84,7 +145,7 @@ void TFormBowmend::FileSaveAsClick() {
         quality = *picked;
     }
     CheckOutputIsNotInput(FSourceFileName, path);
-    WriteResultImage(*FDestImage, path, format->Kind, quality);
+    WriteResult(path, format->Kind, quality);
     ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(path.c_str()));
 }
 

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "CorrectionRun.h"
 #include "ExtBitmap.h"
+#include "ImageFiles.h"
 #include "RecentFiles.h"
 #include "RegistryFormInfo.h"
+#include "SampleDisplay.h"
+#include "SampleImage.h"
 #include "WidgetPlacement.h"
 #include "WindowDialogs.h"
 
@@ -49,6 +53,8 @@ public:
     // The designed client size; the window is never made smaller.
     static constexpr int DesignClientWidth = 705;
     static constexpr int DesignClientHeight = 334;
+    // Beside the phase box, kept free for a button that finds the phase.
+    static constexpr QRect PhaseButtonPlace{186, 302, 21, 21};
 
     explicit TFormBowmend(QWidget* parent = nullptr);
     ~TFormBowmend() override;
@@ -61,6 +67,12 @@ public:
     QStatusBar* StatusBarMain;
     QLabel* LabelStatus;
     QMenu* MenuRecent;
+    // View > Bands: the band shown as grey, or the bands shown as red, green and blue.
+    QMenu* MenuBands;
+    QMenu* MenuGreyBand;
+    QMenu* MenuRedBand;
+    QMenu* MenuGreenBand;
+    QMenu* MenuBlueBand;
 
     // The commands of the menus, the tool buttons and the shortcuts.
     QAction* ActionOpen;
@@ -73,6 +85,7 @@ public:
     QAction* ActionZoomIn;
     QAction* ActionZoomOut;
     QAction* ActionCompare;
+    QAction* ActionNearest;
     QAction* ActionAbout;
 
     // The designed controls, owned by the client area.
@@ -165,6 +178,7 @@ private:
     void CreateChrome();
     void CreateActions();
     void CreateMenus();
+    void CreateBandsMenu(QMenu* view);
     void CreateToolBar();
     void CreateStatusLine();
     void LayOutChrome();
@@ -189,6 +203,18 @@ private:
     bool LoadImageFile(const std::string& fileName);
     void Remember(const std::string& fileName);
     void FillRecentMenu();
+    // Which of the datasets of the file at path to open; empty when cancelled.
+    std::string ChooseDataset(const std::string& path, const std::vector<std::string>& datasets);
+    void TakeScanPattern(const TInputImage& input);
+    void FillBandsMenu();
+    void FillBandMenu(QMenu* menu, int channel);
+    void MarkShownBands();
+    void ShowBands(std::vector<int> bands);
+    void ShowBand(int channel, int band);
+    bool ShowsSamples() const { return HoldsSamples(FSourceKind); }
+    TImageKind OutputKind() const;
+    void WriteResult(const std::string& path, TImageKind kind, int jpegQuality);
+    void CorrectSamples(const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
     void ReportProgress(int position, int maximum);
     void PicturesChanged();
     void ZoomAt(double zoom, QScrollArea* box, QPoint anchor);
@@ -200,6 +226,9 @@ private:
     // The pixel under a pointer that stayed while the pictures moved.
     void RefreshPointer();
     void UpdateStatus();
+    // The values under the pointer in either image, as the status line shows them.
+    QString PointedSource(QPoint p) const;
+    QString PointedResult(QPoint p) const;
     void UpdateCommands();
 
     std::vector<TAnchored> FAnchored;
@@ -214,6 +243,11 @@ private:
     int FWheelTurn = 0;
     std::optional<QPoint> FPointer;
     bool FHasResult = false;
+    // Science files: the samples behind the two views, which show them through FDisplay.
+    TImageKind FSourceKind = TImageKind::Jpeg;
+    TSampleImage FSourceSamples;
+    TSampleImage FResultSamples;
+    TSampleDisplay FDisplay;
 
     TExtBitmap* FDestImage = nullptr;
     std::string FSourceFileName;

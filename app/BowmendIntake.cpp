@@ -16,10 +16,16 @@
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
 #include "Busy.h"
+#include "CorrectionJob.h"
+#include "DatasetNames.h"
 #include "Exceptions.h"
 #include "FileRules.h"
 #include "ImageFiles.h"
 #include "InputFile.h"
+#include "qvrUpDown.h"
+#ifdef BOWMEND_HAVE_GDAL
+#include "GDALFiles.h"
+#endif
 
 namespace bowmend {
 
@@ -29,21 +35,41 @@ bool OffersFileCopy(const QDropEvent& event) {
     return event.mimeData()->hasUrls() && (event.possibleActions() & Qt::CopyAction);
 }
 
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString ShownPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
+// A dataset's name is GDAL's, not a path, and stays as it was given.
 std::string AbsolutePath(const std::string& path) {
+    if (ParseDatasetName(path)) return path;
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto dataset = ParseDatasetName(path);
+    return std::filesystem::path(dataset ? dataset->Container : path).parent_path().string();
+}
+
+// The datasets of a file that holds several; none for any other file.
+std::vector<std::string> DatasetsIn(const std::string& path) {
+#ifdef BOWMEND_HAVE_GDAL
+    try {
+        auto names = GdalSubdatasetNames(path);
+        if (names.size() > 1) return names;
+    } catch (const Exception&) {
+    }
+#else
+    (void)path;
+#endif
+    return {};
+}
+
+// Level 1B fields name their class and phase; other files keep the window's rule,
+// which leaves the user's choice where the name and the width say nothing.
+bool NamesItsScanPattern(const std::string& path) {
+    const auto dataset = ParseDatasetName(path);
+    return dataset && Level1BClass(dataset->Dataset);
 }
 
 }  // namespace
@@ -94,8 +120,16 @@ void TFormBowmend::TimerLoadTimer() {
 void TFormBowmend::OpenImageFile(const std::string& fileName) {
     const std::string path = AbsolutePath(fileName);
     try {
-        CheckInputFile(path);
+        if (!ParseDatasetName(path)) CheckInputFile(path);
         if (!LoadImageFile(path)) throw EFileNotFound("no such file");
+    } catch (const EInvalidGraphic& error) {
+        // A file of several datasets opens the one the user picks; cancelling changes
+        // nothing and says nothing.
+        const std::vector<std::string> datasets = DatasetsIn(path);
+        if (datasets.empty()) throw Exception(path + ": " + error.what());
+        const std::string dataset = ChooseDataset(path, datasets);
+        if (!dataset.empty()) OpenImageFile(dataset);
+        return;
     } catch (const Exception& error) {
         // Named as the command line names it: the file, then why.
         throw Exception(path + ": " + error.what());
@@ -103,12 +137,19 @@ void TFormBowmend::OpenImageFile(const std::string& fileName) {
     Remember(path);
 }
 
+std::string TFormBowmend::ChooseDataset(const std::string& path,
+                                        const std::vector<std::string>& datasets) {
+    QStringList names;
+    for (const std::string& name : datasets) names.append(ShownPath(name));
+    return LocalPath(Dialogs.DatasetName(ShownPath(path), names));
+}
+
 void TFormBowmend::FileOpenClick() {
     std::string folder;
     if (!FSourceFileName.empty())
-        folder = std::filesystem::path(FSourceFileName).parent_path().string();
+        folder = FolderOf(FSourceFileName);
     else if (!FRecentFiles->Files().empty())
-        folder = std::filesystem::path(FRecentFiles->Files().front()).parent_path().string();
+        folder = FolderOf(FRecentFiles->Files().front());
     const QString chosen = Dialogs.OpenFileName(ShownPath(folder));
     if (!chosen.isEmpty()) OpenImageFile(LocalPath(chosen));
 }
@@ -142,30 +183,49 @@ void TFormBowmend::FillRecentMenu() {
 // following Process never writes the old picture under the new file's name or kind.
 bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     TInputImage input;
+    TSampleDisplay display;
     try {
         TBusyCursor cursor;
         TIdlePriorityScope priority(true);
         OpenInputImage(fileName, input);
+        // Science samples are shown through a picture of them, made before anything
+        // changes.
+        if (input.IsSamples()) {
+            display = TSampleDisplay(input.Samples);
+            display.Draw(input.Samples, input.Image);
+        }
     } catch (const EFileNotFound&) {
         return false;
     }
-    if (input.IsSamples())
-        throw EInvalidGraphic("Cannot show \"" + fileName + "\": the window shows BMP and JPEG " +
-                              "pictures; correct " + std::string(KindName(input.Kind)) +
-                              " and other science files with bowmend-cli");
+    TakeScanPattern(input);
     FSourceImage->Swap(input.Image);
     FSourceImage->Modified();
+    FSourceKind = input.Kind;
     FSaveAsBitmap = input.Kind == TImageKind::Bmp;
+    // The samples of the file before, and of its result, go at once.
+    FSourceSamples = std::move(input.Samples);
+    FResultSamples = TSampleImage();
+    FDisplay = std::move(display);
     FDestImage->SetWidth(FSourceImage->Width());
     FDestImage->SetHeight(FSourceImage->Height());
     FSourceFileName = fileName;
-    const auto guess = GuessResolutionClass(FSourceFileName, FSourceImage->Width(),
-                                            ResolutionAt(ComboBoxResolution->currentIndex()));
-    ComboBoxResolution->setCurrentIndex(IndexOf(guess));
     // What the result view holds now belongs to the file before.
     FHasResult = false;
+    FillBandsMenu();
     PicturesChanged();
     return true;
+}
+
+void TFormBowmend::TakeScanPattern(const TInputImage& input) {
+    if (NamesItsScanPattern(input.Path)) {
+        const TScanGuess guess = GuessScanPattern(input);
+        ComboBoxResolution->setCurrentIndex(IndexOf(guess.Resolution));
+        UpDownPhasing->SetPosition(guess.Phase);
+        return;
+    }
+    const auto guess = GuessResolutionClass(input.Path, input.Width(),
+                                            ResolutionAt(ComboBoxResolution->currentIndex()));
+    ComboBoxResolution->setCurrentIndex(IndexOf(guess));
 }
 
 }  // namespace bowmend

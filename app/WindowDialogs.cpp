@@ -1,6 +1,7 @@
 #include "WindowDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -33,22 +34,23 @@ QString FilterOfName(const QString& path) {
 QStringList OpenFilters() {
     QStringList all, each;
     for (const TImageFormat& format : ImageFormats) {
+        if (HoldsSamples(format.Kind) && !GdalAvailable()) continue;
         all.append(Patterns(format));
         each.append(Filter(format));
     }
     return QStringList{"Images (" + all.join(' ') + ')'} + each + QStringList{"All files (*)"};
 }
 
-std::vector<const TImageFormat*> WritableFormats() {
+std::vector<const TImageFormat*> WritableFormats(bool samples) {
     std::vector<const TImageFormat*> formats;
     for (const TImageFormat& format : ImageFormats)
-        if (format.Writable) formats.push_back(&format);
+        if (format.Writable && HoldsSamples(format.Kind) == samples) formats.push_back(&format);
     return formats;
 }
 
-QStringList SaveFilters() {
+QStringList SaveFilters(bool samples) {
     QStringList filters;
-    for (const TImageFormat* format : WritableFormats()) filters.append(Filter(*format));
+    for (const TImageFormat* format : WritableFormats(samples)) filters.append(Filter(*format));
     return filters;
 }
 
@@ -58,12 +60,20 @@ TWindowDialogs ToolkitDialogs(QWidget* parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Image"), folder,
                                             OpenFilters().join(";;"));
     };
-    dialogs.SaveFileName = [parent](const QString& suggested) {
-        const QStringList filters = SaveFilters();
+    dialogs.SaveFileName = [parent](const QString& suggested, bool samples) {
+        const QStringList filters = SaveFilters(samples);
         QString picked = FilterOfName(suggested);
         const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Result As"),
                                                           suggested, filters.join(";;"), &picked);
         return TSaveAnswer{path, static_cast<int>(filters.indexOf(picked))};
+    };
+    dialogs.DatasetName = [parent](const QString& file, const QStringList& datasets) {
+        bool ok = false;
+        const QString picked = QInputDialog::getItem(
+            parent, QStringLiteral("Open Dataset"),
+            QFileInfo(file).fileName() + QStringLiteral(" holds several datasets. Open:"), datasets,
+            0, false, &ok);
+        return ok ? picked : QString();
     };
     dialogs.JpegQuality = [parent](int suggested) -> std::optional<int> {
         bool ok = false;

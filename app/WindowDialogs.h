@@ -17,14 +17,17 @@ namespace bowmend {
 
 struct TSaveAnswer {
     QString Path;     // empty: cancelled
-    int Format = -1;  // the filter picked, an index into WritableFormats()
+    int Format = -1;  // the filter picked, an index into WritableFormats(samples)
 };
 
 struct TWindowDialogs {
     // A file to open, starting in folder; empty when cancelled.
     std::function<QString(const QString& folder)> OpenFileName;
-    // Where and as what to save, starting from the suggested path.
-    std::function<TSaveAnswer(const QString& suggested)> SaveFileName;
+    // Where and as what to save, starting from the suggested path; science samples
+    // and pictures are offered their own formats.
+    std::function<TSaveAnswer(const QString& suggested, bool samples)> SaveFileName;
+    // Which of the datasets a file holds to open; empty when cancelled.
+    std::function<QString(const QString& file, const QStringList& datasets)> DatasetName;
     // A JPEG quality from 1 to 100; none when cancelled.
     std::function<std::optional<int>(int suggested)> JpegQuality;
     std::function<void(const QString& title, const QString& text)> About;
@@ -33,10 +36,12 @@ struct TWindowDialogs {
 // The toolkit's dialogs, owned by parent.
 TWindowDialogs ToolkitDialogs(QWidget* parent);
 
-// Every readable format together, then each one, then every file.
+// Every format this build reads together, then each one, then every file.
 QStringList OpenFilters();
-// One per writable format, in the order of WritableFormats().
-QStringList SaveFilters();
-std::vector<const TImageFormat*> WritableFormats();
+// The formats a result is written in: GeoTIFF and PNG for science samples, BMP and
+// JPEG for pictures.
+std::vector<const TImageFormat*> WritableFormats(bool samples);
+// One per format of WritableFormats(samples), in its order.
+QStringList SaveFilters(bool samples);
 
 }  // namespace bowmend

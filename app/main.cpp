@@ -16,9 +16,10 @@ namespace {
 constexpr const char* UsageText =
     "Usage: bowmend [FILE]\n"
     "       bowmend --help | --version\n"
-    "Opens the window on FILE, a BMP or JPEG image, or on the built-in sample swath.\n"
-    "Drop a file on the window or use File > Open to correct another; bowmend-cli\n"
-    "corrects files from the command line.\n";
+    "Opens the window on FILE, or on the built-in sample swath. FILE is a BMP or JPEG\n"
+    "image, a GeoTIFF, PNG, HDF or netCDF raster, or a dataset inside one by GDAL's\n"
+    "name for it. Drop a file on the window or use File > Open to correct another;\n"
+    "bowmend-cli corrects files from the command line.\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "bowmend: " << problem << "\n" << UsageText;

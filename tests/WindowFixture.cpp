@@ -41,9 +41,13 @@ std::unique_ptr<TFormBowmend> TWindowFixture::Open() {
         Asked.append("open in " + folder);
         return OpenAnswer;
     };
-    form->Dialogs.SaveFileName = [this](const QString& suggested) {
-        Asked.append("save as " + suggested);
+    form->Dialogs.SaveFileName = [this](const QString& suggested, bool samples) {
+        Asked.append((samples ? "save samples as " : "save as ") + suggested);
         return SaveAnswer;
+    };
+    form->Dialogs.DatasetName = [this](const QString& file, const QStringList& datasets) {
+        Asked.append("dataset of " + file + ": " + datasets.join(", "));
+        return DatasetAnswer;
     };
     form->Dialogs.JpegQuality = [this](int suggested) {
         Asked.append("quality " + QString::number(suggested));

@@ -23,6 +23,8 @@ struct TFormBowmendProbe {
     static bool SaveAsBitmap(const TFormBowmend& f) { return f.FSaveAsBitmap; }
     static TExtBitmap& Source(const TFormBowmend& f) { return *f.FSourceImage; }
     static TExtBitmap& Dest(const TFormBowmend& f) { return *f.FDestImage; }
+    static const TSampleImage& SourceSamples(const TFormBowmend& f) { return f.FSourceSamples; }
+    static const TSampleImage& ResultSamples(const TFormBowmend& f) { return f.FResultSamples; }
     static int ScrollLeft(const TFormBowmend& f) { return f.FScrollLeft; }
     static int ScrollTop(const TFormBowmend& f) { return f.FScrollTop; }
 };
@@ -62,6 +64,7 @@ protected:
     // What the window's dialogs answer, and what they were asked with.
     QString OpenAnswer;
     TSaveAnswer SaveAnswer;
+    QString DatasetAnswer;
     std::optional<int> QualityAnswer = JpegQuality;
     QStringList Asked;
 };

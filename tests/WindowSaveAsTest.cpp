@@ -40,10 +40,12 @@ protected:
 constexpr int Bmp = 0;
 constexpr int Jpeg = 1;
 
-TEST_F(WindowSaveAs, TheFormatsOfferedAreTheWritableOnes) {
-    EXPECT_EQ(SaveFilters(), (QStringList{"BMP image (*.bmp)", "JPEG image (*.jpg *.jpeg)"}));
-    ASSERT_EQ(WritableFormats().size(), 2u);
-    EXPECT_EQ(WritableFormats()[Jpeg]->Kind, TImageKind::Jpeg);
+TEST_F(WindowSaveAs, TheFormatsOfferedAreTheWritableOnesOfTheResult) {
+    EXPECT_EQ(SaveFilters(false), (QStringList{"BMP image (*.bmp)", "JPEG image (*.jpg *.jpeg)"}));
+    ASSERT_EQ(WritableFormats(false).size(), 2u);
+    EXPECT_EQ(WritableFormats(false)[Jpeg]->Kind, TImageKind::Jpeg);
+    EXPECT_EQ(SaveFilters(true),
+              (QStringList{"GeoTIFF image (*.tif *.tiff)", "PNG image (*.png)"}));
 }
 
 // At the quality Process uses, Save As writes the very bytes Process wrote.

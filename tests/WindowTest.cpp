@@ -91,6 +91,11 @@ TEST_F(Window, ControlsStandWhereTheyWereDesigned) {
     EXPECT_EQ(form->CheckBoxCorrectGeometry->NamedAs(), "CorrectGeometry");
     EXPECT_EQ(form->UpDownPhasing->NamedAs(), "Phasing");
     EXPECT_EQ(form->UpDownPhasing->Max(), 39);
+    // The gap beside the phase box is kept for a button of its own.
+    for (const QWidget* control :
+         form->PanelClient->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(control->geometry().intersects(TFormBowmend::PhaseButtonPlace))
+            << control->objectName().toStdString();
 }
 
 TEST_F(Window, ResizeSplitsTheWidthBetweenTheBoxes) {

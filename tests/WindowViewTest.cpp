@@ -236,7 +236,7 @@ TEST_F(WindowView, MenusShortcutsAndTooltipsReachEveryCommand) {
     const auto form = Open();
     QStringList menus;
     for (const QAction* menu : form->MenuBarMain->actions()) menus.append(menu->text());
-    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Correction", "&Help"}));
     for (QAction* action :
          {form->ActionOpen, form->ActionPreview, form->ActionProcess, form->ActionSaveAs,
           form->ActionClose, form->ActionFitToWindow, form->ActionActualSize, form->ActionZoomIn,
