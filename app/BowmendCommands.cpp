@@ -25,21 +25,6 @@
 
 namespace bowmend {
 
-namespace {
-
-// How the samples were corrected, noted in them as the command line notes it, so that
-// both write the same file.
-void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
-    AddProcessingNote(result, "CLASS",
-                      settings.Resolution ? ResolutionName(*settings.Resolution) : "none");
-    AddProcessingNote(result, "PHASE", std::to_string(settings.Phase));
-    AddProcessingNote(result, "GEOMETRY", settings.CorrectGeometry ? "on" : "off");
-    AddProcessingNote(result, "NEAREST", settings.Nearest ? "on" : "off");
-    AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
-}
-
-}  // namespace
-
 void TFormBowmend::ButtonBowfixClick() {
     RemoveBowTie(true);
     // Write failures end the command quietly; only a file written is reported.
@@ -108,8 +93,7 @@ void TFormBowmend::CorrectSamples(const TCorrectionSettings& settings,
     FResultSamples = TSampleImage();
     FHasResult = false;
     TSampleImage result;
-    bowmend::RemoveBowTie(FSourceSamples, result, settings, hooks);
-    NoteProcessing(result, settings);
+    CorrectSampleImage(FSourceSamples, result, settings, hooks);
     FResultSamples = std::move(result);
     TBusyCursor cursor;
     FDisplay.Draw(FResultSamples, *FDestImage);

@@ -51,8 +51,7 @@ void CorrectAndWrite(const TInputImage& input, const TCorrectionSettings& settin
                      const TCorrectionHooks& hooks, const std::string& output, TImageKind kind) {
     if (input.IsSamples()) {
         TSampleImage result;
-        RemoveBowTie(input.Samples, result, settings, hooks);
-        NoteProcessing(result, settings);
+        CorrectSampleImage(input.Samples, result, settings, hooks);
         WriteResultImage(result, output, kind);
         return;
     }
@@ -72,6 +71,12 @@ void CorrectImage(const TExtBitmap& source, TExtBitmap& result, const TCorrectio
     }
     SizeResultImage(result, source);
     RemoveBowTie(source, result, settings, hooks);
+}
+
+void CorrectSampleImage(const TSampleImage& source, TSampleImage& result,
+                        const TCorrectionSettings& settings, const TCorrectionHooks& hooks) {
+    RemoveBowTie(source, result, settings, hooks);
+    NoteProcessing(result, settings);
 }
 
 std::string ResultFileName(const std::string& inputPath, TImageKind kind) {

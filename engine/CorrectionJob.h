@@ -25,6 +25,11 @@ struct TJobOptions {
 void CorrectImage(const TExtBitmap& source, TExtBitmap& result, const TCorrectionSettings& settings,
                   const TCorrectionHooks& hooks);
 
+// Corrects science samples and notes in the result how it was made, as every front end
+// writes it.
+void CorrectSampleImage(const TSampleImage& source, TSampleImage& result,
+                        const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
+
 // The name of the result next to the input: ".bowfix" and the kind's extension in
 // place of the input's extension; for a dataset inside a container, the container's
 // name with the dataset's own name added.

@@ -242,7 +242,9 @@ TEST_F(CliTest, InputsThatMustNotBeReadOrReplaced) {
         const TCommand run = RunCli("-q --class 1km " + c.arguments);
         EXPECT_EQ(run.Status, 1);
         EXPECT_NE(run.Output.find(c.says), std::string::npos) << run.Output;
-        if (!c.written.empty()) EXPECT_TRUE(std::filesystem::exists(Dir->File(c.written)));
+        if (!c.written.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(Dir->File(c.written)));
+        }
         EXPECT_EQ(std::filesystem::last_write_time(swath), before);
     }
 }

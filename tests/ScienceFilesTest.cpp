@@ -200,8 +200,9 @@ TEST_F(ScienceFiles, Level1BFieldsByTheirSubdatasetNames) {
                         special.insert(v);
             for (int y = 0; y < result.Height(); ++y)
                 for (int x = 0; x < result.Width(); ++x)
-                    if (const auto v = result.RowAs<std::uint16_t>(b, y)[x]; v > 32767)
+                    if (const auto v = result.RowAs<std::uint16_t>(b, y)[x]; v > 32767) {
                         ASSERT_TRUE(special.count(v)) << "band " << b << " made " << v;
+                    }
         }
     }
 }
