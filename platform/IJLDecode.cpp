@@ -207,8 +207,11 @@ TJpegStatus StartDecoder(TJpegDecoder& d, TJpegProperties& props, std::int32_t m
 TJpegStatus ReadDecoderRows(TJpegDecoder& d, TJpegProperties& props, std::uint8_t* const* rows,
                             std::int32_t count) noexcept {
     if (d.Failed || !d.Started) return JpegNotInitialised;
-    if (count < 0 || static_cast<JDIMENSION>(count) > d.Info.output_height - d.Info.output_scanline)
+    if (count < 0 ||
+        static_cast<JDIMENSION>(count) > d.Info.output_height - d.Info.output_scanline) {
+        CopyReason(props.Reason, sizeof props.Reason, "more rows asked for than the image has");
         return JpegBadArgument;
+    }
     if (setjmp(d.Trap.Jump)) return Failed(d, props);
     ReadRows(d, rows, count);
     return JpegOk;
@@ -227,25 +230,31 @@ void CloseDecoder(TJpegDecoder& d) noexcept {
     CloseHandle(std::exchange(d.Handle, -1));
 }
 
+namespace {
+
+// The image into the memory rows, in batches through the row steps.
+TJpegStatus ReadWholeImage(TJpegDecoder& d, TJpegProperties& props, std::int32_t mode) {
+    if (CheckMemoryImage(props) != JpegOk) {
+        Refuse(d.Trap, JpegBadArgument, "the memory image is not usable");
+        return Done(d, props, JpegBadArgument);
+    }
+    TJpegStatus status = StartDecoder(d, props, mode);
+    const TMemoryRows rows = MemoryRows(props);
+    std::uint8_t* batch[RowBatch];
+    for (std::int32_t y = 0; status == JpegOk && y < rows.Height; y += RowBatch) {
+        const std::int32_t count = std::min<std::int32_t>(RowBatch, rows.Height - y);
+        for (std::int32_t i = 0; i < count; ++i) batch[i] = rows.Row(y + i);
+        status = ReadDecoderRows(d, props, batch, count);
+    }
+    return status == JpegOk ? FinishDecoder(d, props) : status;
+}
+
+}  // namespace
+
 TJpegStatus DecodeJpeg(TJpegProperties& props, std::int32_t mode) noexcept {
     TJpegDecoder d{};
     TJpegStatus status = OpenDecoder(d, props);
-    if (status == JpegOk && mode != JpegReadParams) {
-        if (CheckMemoryImage(props) != JpegOk) {
-            status = Refuse(d.Trap, JpegBadArgument, "the memory image is not usable");
-            CopyReason(props.Reason, sizeof props.Reason, d.Trap.Message);
-        } else {
-            status = StartDecoder(d, props, mode);
-        }
-        const TMemoryRows rows = MemoryRows(props);
-        std::uint8_t* batch[RowBatch];
-        for (std::int32_t y = 0; status == JpegOk && y < rows.Height; y += RowBatch) {
-            const std::int32_t count = std::min<std::int32_t>(RowBatch, rows.Height - y);
-            for (std::int32_t i = 0; i < count; ++i) batch[i] = rows.Row(y + i);
-            status = ReadDecoderRows(d, props, batch, count);
-        }
-        if (status == JpegOk) status = FinishDecoder(d, props);
-    }
+    if (status == JpegOk && mode != JpegReadParams) status = ReadWholeImage(d, props, mode);
     CloseDecoder(d);
     return status;
 }

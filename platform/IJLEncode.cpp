@@ -145,7 +145,7 @@ TJpegStatus WriteEncoderRows(TJpegEncoder& e, TJpegProperties& props,
                              const std::uint8_t* const* rows, std::int32_t count) noexcept {
     if (e.Failed || !e.Created) return JpegNotInitialised;
     if (count < 0 || static_cast<JDIMENSION>(count) > e.Info.image_height - e.Info.next_scanline)
-        return JpegBadArgument;
+        return Fail(props, JpegBadArgument, "more rows given than the image has");
     if (setjmp(e.Trap.Jump)) return Failed(e, props);
     WriteRows(e, rows, count);
     return JpegOk;
@@ -165,6 +165,23 @@ void CloseEncoder(TJpegEncoder& e) noexcept {
     e.Created = false;
 }
 
+namespace {
+
+// The memory rows, in batches through the row steps.
+TJpegStatus WriteWholeImage(TJpegEncoder& e, TJpegProperties& props) {
+    TJpegStatus status = StartEncoder(e, props);
+    const TMemoryRows rows = MemoryRows(props);
+    const std::uint8_t* batch[RowBatch];
+    for (std::int32_t y = 0; status == JpegOk && y < rows.Height; y += RowBatch) {
+        const std::int32_t count = std::min<std::int32_t>(RowBatch, rows.Height - y);
+        for (std::int32_t i = 0; i < count; ++i) batch[i] = rows.Row(y + i);
+        status = WriteEncoderRows(e, props, batch, count);
+    }
+    return status == JpegOk ? FinishEncoder(e, props) : status;
+}
+
+}  // namespace
+
 TJpegStatus EncodeJpeg(TJpegProperties& props) noexcept {
     props.Reason[0] = '\0';
     if (CheckMemoryImage(props) != JpegOk)
@@ -174,15 +191,7 @@ TJpegStatus EncodeJpeg(TJpegProperties& props) noexcept {
         TAtomicFileWriter file(props.FileName);
         TJpegEncoder e{};
         e.File = &file;
-        TJpegStatus status = StartEncoder(e, props);
-        const TMemoryRows rows = MemoryRows(props);
-        const std::uint8_t* batch[RowBatch];
-        for (std::int32_t y = 0; status == JpegOk && y < rows.Height; y += RowBatch) {
-            const std::int32_t count = std::min<std::int32_t>(RowBatch, rows.Height - y);
-            for (std::int32_t i = 0; i < count; ++i) batch[i] = rows.Row(y + i);
-            status = WriteEncoderRows(e, props, batch, count);
-        }
-        if (status == JpegOk) status = FinishEncoder(e, props);
+        const TJpegStatus status = WriteWholeImage(e, props);
         CloseEncoder(e);
         return status;
     } catch (const EFCreateError& e) {

@@ -26,31 +26,43 @@ public:
         FPalette = pixels.Layout.Colours;
     }
 
-    // Rows the file does not hold whole are zero where their bytes are missing.
+    // The rows lie side by side in the file, in reverse order when stored bottom-up: one
+    // read takes them all. Bytes the file does not hold read as zero.
     void ReadRows(std::uint8_t* const* rows, int count) override {
         const std::size_t rowBytes =
             static_cast<std::size_t>(FWidth) * (FFormat == TPixelFormat::pf8bit ? 1 : 3);
-        for (int k = 0; k < count; ++k, ++FNext) {
-            const int i = FPixels.Layout.BottomUp ? FHeight - 1 - FNext : FNext;
-            const std::size_t held = std::min(FPixels.HeldBytes(i), rowBytes);
-            std::size_t got = 0;
-            try {
-                FStream->Seek(FPixels.Start + FPixels.Stride() * static_cast<std::uint64_t>(i));
-                got = FStream->Read(rows[k], held);
-            } catch (const EReadError& e) {
-                throw EReadError("Cannot read \"" + FFileName + "\": " + e.what());
-            }
-            std::memset(rows[k] + got, 0, rowBytes - got);
+        const int a = Stored(FNext), b = Stored(FNext + count - 1);
+        const int low = std::min(a, b);
+        const std::uint64_t from = FPixels.Stride() * std::uint64_t(low);
+        const std::uint64_t to =
+            std::min(FPixels.Stride() * (std::uint64_t(std::max(a, b)) + 1), FPixels.Available);
+        FBlock.resize(to > from ? static_cast<std::size_t>(to - from) : 0);
+        std::size_t got = 0;
+        try {
+            FStream->Seek(FPixels.Start + from);
+            got = FStream->Read(FBlock.data(), FBlock.size());
+        } catch (const EReadError& e) {
+            throw EReadError("Cannot read \"" + FFileName + "\": " + e.what());
         }
+        for (int k = 0; k < count; ++k) {
+            const std::size_t at = FPixels.Stride() * std::size_t(Stored(FNext + k) - low);
+            const std::size_t held = at >= got ? 0 : std::min(rowBytes, got - at);
+            std::memcpy(rows[k], FBlock.data() + at, held);
+            std::memset(rows[k] + held, 0, rowBytes - held);
+        }
+        FNext += count;
     }
 
     int MissingRows() override { return FPixels.MissingRows(); }
 
 private:
+    int Stored(int row) const { return FPixels.ImageRow(row); }
+
     std::unique_ptr<TFileStream> FStream;
     TBmpPixels FPixels;
     std::string FFileName;
     int FNext = 0;
+    std::vector<std::uint8_t> FBlock;
 };
 
 // What LoadFromStream does before the standard reading: a file it would repair.
