@@ -47,7 +47,7 @@ public:
         for (int k = 0; k < count; ++k) {
             const std::size_t at = FPixels.Stride() * std::size_t(Stored(FNext + k) - low);
             const std::size_t held = at >= got ? 0 : std::min(rowBytes, got - at);
-            std::memcpy(rows[k], FBlock.data() + at, held);
+            if (held > 0) std::memcpy(rows[k], FBlock.data() + at, held);
             std::memset(rows[k] + held, 0, rowBytes - held);
         }
         FNext += count;

@@ -163,6 +163,7 @@ TEST(StreamedJob, WritesWhatTheWholeImageJobWrites) {
     using S = TSource;
     const TCase cases[] = {
         {"250m phase 3", S::Bmp24, 130, 130, "250m"},
+        {"250m phase 0", S::Jpeg, 130, 130, "250m", 0},
         {"250m Geometry", S::Jpeg, 150, 90, "250m", 3, true},
         {"first band skipped, phase 25", S::Bmp24, 120, 120, "250m", 25},
         {"last band ends on the last row", S::Bmp24, 120, 117, "250m", 3},
@@ -199,6 +200,7 @@ TEST(StreamedJob, WritesWhatTheWholeImageJobWrites) {
         {"10901 wide: pixel by pixel", S::Bmp24, 10901, 12, "2km", 1},
         {"10901 wide with Geometry", S::Jpeg, 10901, 12, "2km", 2, true},
         {"10901 wide, Nearest", S::Bmp24, 10901, 12, "2km", 1, false, false, true},
+        {"10901 wide grey: the library rule", S::BmpGrey, 10901, 12, "2km", 1},
         {"8192 wide: the early orbit", S::Jpeg, 8192, 45, "250m", 3, true},
         {"repaired BMP goes the whole way", S::BmpRepaired, 2080, 12, "2km", 3, true},
         {"16-bit BMP goes the whole way", S::Bmp16, 40, 30, "2km", 3, true},
