@@ -137,9 +137,9 @@ std::string EnvPath(const char* name) {
 }
 
 // Decoding the input and encoding a result of the corrected size: the codec floor.
-void BM_JpegCodecFloor(benchmark::State& state) {
-    const std::string input = EnvPath("BOWMEND_BENCH_JPEG");
-    if (input.empty()) return state.SkipWithError("BOWMEND_BENCH_JPEG not set");
+void JpegCodecFloor(benchmark::State& state, const char* variable) {
+    const std::string input = EnvPath(variable);
+    if (input.empty()) return state.SkipWithError("granule path not set");
     const std::string output = input + ".floor.jpg";
     // Real picture content, as wide as a corrected granule: flat data would code faster.
     TExtBitmap wide;
@@ -173,8 +173,37 @@ void WholeRun(benchmark::State& state, const char* variable) {
     std::remove(output.c_str());
 }
 
+void BM_JpegCodecFloor(benchmark::State& state) { JpegCodecFloor(state, "BOWMEND_BENCH_JPEG"); }
 void BM_WholeRunJpeg(benchmark::State& state) { WholeRun(state, "BOWMEND_BENCH_JPEG"); }
 void BM_WholeRunBmp(benchmark::State& state) { WholeRun(state, "BOWMEND_BENCH_BMP"); }
+
+// The same through the job bowmend-cli runs, which streams the rows: decoding on one
+// thread, the rest on another. Arg: threads, 0 for one per core.
+void StreamedRun(benchmark::State& state, const char* variable) {
+    const std::string input = EnvPath(variable);
+    if (input.empty()) return state.SkipWithError("granule path not set");
+    TJobOptions options;
+    options.Resolution = TResolution::Class250m;
+    options.Phase = 3;
+    options.Geometry = true;
+    options.Output = input + ".bench-out" + (input.ends_with(".bmp") ? ".bmp" : ".jpg");
+    for (auto _ : state) {
+        const TJobResult job =
+            RunCorrectionJob(input, options, Hooks(static_cast<int>(state.range(0))));
+        if (!job.Written) return state.SkipWithError(job.Error.c_str());
+    }
+    std::remove(options.Output.c_str());
+}
+
+void BM_StreamedRunJpeg(benchmark::State& state) { StreamedRun(state, "BOWMEND_BENCH_JPEG"); }
+void BM_StreamedRunBmp(benchmark::State& state) { StreamedRun(state, "BOWMEND_BENCH_BMP"); }
+
+// A full pass, four granules long: the streamed run's time should grow in proportion.
+void BM_PassCodecFloor(benchmark::State& state) {
+    JpegCodecFloor(state, "BOWMEND_BENCH_PASS_JPEG");
+}
+void BM_StreamedPassJpeg(benchmark::State& state) { StreamedRun(state, "BOWMEND_BENCH_PASS_JPEG"); }
+void BM_StreamedPassBmp(benchmark::State& state) { StreamedRun(state, "BOWMEND_BENCH_PASS_BMP"); }
 
 // Reading the input BMP and writing one of the corrected size: the file floor of a
 // BMP run.
@@ -206,6 +235,32 @@ BENCHMARK(BM_WholeRunJpeg)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(bench::Repeats(3));
+BENCHMARK(BM_StreamedRunJpeg)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(3));
+BENCHMARK(BM_StreamedRunBmp)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(3));
+BENCHMARK(BM_PassCodecFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(2));
+BENCHMARK(BM_StreamedPassJpeg)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(2));
+BENCHMARK(BM_StreamedPassBmp)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::Repeats(2));
 BENCHMARK(BM_BmpFileFloor)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds optimised, makes a 250 m granule (5416 x 8120) with the swath generator, runs
-# the benchmark cases, then times bowmend-cli itself and reads its peak memory. With Qt,
-# also the window's figures: painting a view of a 9320 x 8120 result, and the window's
-# memory with that result loaded.
+# Builds optimised, makes a 250 m granule (5416 x 8120) and a pass four granules long
+# with the swath generator, runs the benchmark cases, then times bowmend-cli itself on
+# each and reads its peak memory. With Qt, also the window's figures: painting a view
+# of a 9320 x 8120 result, and the window's memory with that result loaded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -19,11 +19,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/tools/bowmend-swathgen" --resolution 250m --rows 8120 --supersample 1 "$work/granule.250m.jpg"
 "$build/tools/bowmend-swathgen" --resolution 250m --rows 8120 --supersample 1 "$work/granule.bmp"
+# A full pass, four granules long: streamed, its memory should stay the granule's.
+"$build/tools/bowmend-swathgen" --resolution 250m --rows 32480 --supersample 1 "$work/pass.250m.jpg"
+"$build/tools/bowmend-swathgen" --resolution 250m --rows 32480 --supersample 1 "$work/pass.bmp"
 
 BOWMEND_BENCH_JPEG="$work/granule.250m.jpg" BOWMEND_BENCH_BMP="$work/granule.bmp" \
+  BOWMEND_BENCH_PASS_JPEG="$work/pass.250m.jpg" BOWMEND_BENCH_PASS_BMP="$work/pass.bmp" \
   "$build/bench/bowmend_bench" --benchmark_filter="${BENCH_FILTER:-.}" "$@"
 
-for input in "$work/granule.250m.jpg" "$work/granule.bmp"; do
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+for input in "$work/granule.250m.jpg" "$work/granule.bmp" "$work/pass.250m.jpg" "$work/pass.bmp"; do
   for run in 1 2 3; do
     /usr/bin/time -f "bowmend-cli $(basename "$input"): %e s wall, %M KiB peak resident" \
       "$build/cli/bowmend-cli" -q --class 250m --phase 3 --geometry "$input"

@@ -8,7 +8,8 @@ trap 'rm -rf "$work"' EXIT
 "$swathgen" --resolution 250m --rows 48 --supersample 1 "$work/granule.250m.jpg"
 "$swathgen" --resolution 250m --rows 48 --supersample 1 "$work/granule.bmp"
 BOWMEND_BENCH_ROWS=48 BOWMEND_BENCH_JPEG="$work/granule.250m.jpg" \
-  BOWMEND_BENCH_BMP="$work/granule.bmp" TMPDIR="$work" \
+  BOWMEND_BENCH_BMP="$work/granule.bmp" BOWMEND_BENCH_PASS_JPEG="$work/granule.250m.jpg" \
+  BOWMEND_BENCH_PASS_BMP="$work/granule.bmp" TMPDIR="$work" \
   "$bench" --benchmark_min_time=0.001 | tee "$work/log"
 ! grep -q "ERROR OCCURRED" "$work/log"
 [ -n "$window_bench" ] || exit 0

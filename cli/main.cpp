@@ -79,6 +79,9 @@ int RunAll(const TCliOptions& options) {
     const std::vector<std::string> files = ClaimOutputs(options, claimFailures);
     const int count = static_cast<int>(files.size());
     const int jobs = std::max(1, std::min(options.Jobs, count));
+    // A picture given two threads or more is read on one while it is corrected and
+    // written on another; given one, it is read, corrected and written in turn. Either
+    // way the files running at once keep to their share of the cores.
     const int threadsPerFile = std::max(1, EffectiveThreads(0) / jobs);
     std::atomic<int> next{0}, failed{claimFailures};
     auto worker = [&](int, int) {

@@ -28,10 +28,10 @@ bool TBandRemapper::Handles(const TExtBitmap& source, const TExtBitmap& dest) {
            dest.Width() == source.Width() && source.Width() >= 2;
 }
 
-TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threads, bool nearest)
-    : FSource(source),
-      FWidth(source.Width()),
-      FBytes(source.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3),
+TBandRemapper::TBandRemapper(int scanHeight, int width, TPixelFormat format,
+                             const TPalette& palette, int threads, bool nearest)
+    : FWidth(width),
+      FBytes(format == TPixelFormat::pf8bit ? 1 : 3),
       FNearest(nearest),
       FPixelByPixel(!nearest && FBytes == 3 && FWidth > LibraryRemapMaxWidth),
       FRows(scanHeight),
@@ -46,7 +46,7 @@ TBandRemapper::TBandRemapper(int scanHeight, const TExtBitmap& source, int threa
         TNearestIndex nearest(GreyRamp());
         for (int k = 0; k < 256; ++k) {
             const std::uint8_t index = static_cast<std::uint8_t>(k);
-            FGreyOf[k] = nearest(PixelColour(&index, 0, TPixelFormat::pf8bit, source.Palette()));
+            FGreyOf[k] = nearest(PixelColour(&index, 0, TPixelFormat::pf8bit, palette));
             FGreyIdentity = FGreyIdentity && FGreyOf[k] == k;
         }
     }
@@ -78,23 +78,30 @@ void TBandRemapper::PlanRow(const TBowTieRows& model, int i) {
 // Rows above the image read as white, as the untouched rows of a blank strip do.
 // Row s lies below the band and is read only with weight 0.
 std::vector<const std::uint8_t*> TBandRemapper::BandRows(
-    int v, std::vector<std::vector<std::uint8_t>>& grey) const {
-    const int s = static_cast<int>(FRows.size());
+    const TBand& band, std::vector<std::vector<std::uint8_t>>& grey) const {
+    const int s = ScanHeight();
     std::vector<const std::uint8_t*> rows(s + 1);
     grey.resize(FGreyIdentity ? 0 : s + 1);
     for (int yt = 0; yt <= s; ++yt) {
-        const int row = v + yt;
-        if (row < 0 || row >= FSource.Height()) {
-            rows[yt] = FWhite.data();
-            continue;
-        }
-        rows[yt] = FSource.ScanLine(row);
-        if (FBytes == 3 || FGreyIdentity) continue;
+        rows[yt] = band.In[yt] != nullptr ? band.In[yt] : FWhite.data();
+        if (FBytes == 3 || FGreyIdentity || band.In[yt] == nullptr) continue;
         grey[yt].resize(FWidth);
         for (int x = 0; x < FWidth; ++x) grey[yt][x] = FGreyOf[rows[yt][x]];
         rows[yt] = grey[yt].data();
     }
     return rows;
+}
+
+TBandRemapper::TBand TBandRemapper::BandOf(int v, const TExtBitmap& source,
+                                           TExtBitmap& dest) const {
+    const int s = ScanHeight();
+    TBand band{std::vector<const std::uint8_t*>(s + 1), std::vector<std::uint8_t*>(s)};
+    for (int yt = 0; yt <= s; ++yt) {
+        const int row = v + yt;
+        if (row >= 0 && row < source.Height()) band.In[yt] = source.ScanLine(row);
+        if (yt < s && row >= 0 && row < dest.Height()) band.Out[yt] = dest.ScanLine(row);
+    }
+    return band;
 }
 
 void TBandRemapper::RemapRow(int i, const std::vector<const std::uint8_t*>& rows,
@@ -115,16 +122,15 @@ void TBandRemapper::RemapRow(int i, const std::vector<const std::uint8_t*>& rows
 }
 
 // Row by row across the bands, so each row's weights are read from cache for all of them.
-void TBandRemapper::RemapBands(const std::vector<int>& starts, TExtBitmap& dest) const {
-    std::vector<std::vector<std::vector<std::uint8_t>>> grey(starts.size());
+void TBandRemapper::RemapBands(const std::vector<TBand>& bands) const {
+    std::vector<std::vector<std::vector<std::uint8_t>>> grey(bands.size());
     std::vector<std::vector<const std::uint8_t*>> rows;
-    for (std::size_t b = 0; b < starts.size(); ++b) rows.push_back(BandRows(starts[b], grey[b]));
+    for (std::size_t b = 0; b < bands.size(); ++b) rows.push_back(BandRows(bands[b], grey[b]));
     std::vector<std::uint8_t> line(FBytes == 1 ? FWidth : 0);
     for (std::size_t i = 0; i < FRows.size(); ++i)
-        for (std::size_t b = 0; b < starts.size(); ++b) {
-            const int r = starts[b] + static_cast<int>(i);
-            if (r < 0 || r >= dest.Height()) continue;
-            std::uint8_t* out = dest.ScanLine(r);
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            std::uint8_t* out = bands[b].Out[i];
+            if (out == nullptr) continue;
             if (FBytes == 3) {
                 RemapRow(static_cast<int>(i), rows[b], out);
                 continue;
@@ -134,12 +140,24 @@ void TBandRemapper::RemapBands(const std::vector<int>& starts, TExtBitmap& dest)
         }
 }
 
+void TBandRemapper::RemapBands(const std::vector<int>& starts, const TExtBitmap& source,
+                               TExtBitmap& dest) const {
+    std::vector<TBand> bands;
+    for (int v : starts) bands.push_back(BandOf(v, source, dest));
+    RemapBands(bands);
+}
+
+void TBandRemapper::WhiteBand(const TBand& band) const {
+    for (std::uint8_t* out : band.Out)
+        if (out != nullptr) std::memset(out, 255, 3 * std::size_t(FWidth));
+}
+
 void TBandRemapper::WhiteBand(int v, TExtBitmap& dest) const {
-    for (std::size_t i = 0; i < FRows.size(); ++i) {
-        const int r = v + static_cast<int>(i);
-        if (r >= 0 && r < dest.Height())
-            std::memset(dest.ScanLine(r), 255, 3 * std::size_t(FWidth));
-    }
+    const std::vector<const std::uint8_t*> none(ScanHeight() + 1);
+    TBand band{none, std::vector<std::uint8_t*>(ScanHeight())};
+    for (int i = 0; i < ScanHeight(); ++i)
+        if (v + i >= 0 && v + i < dest.Height()) band.Out[i] = dest.ScanLine(v + i);
+    WhiteBand(band);
 }
 
 }  // namespace bowmend

@@ -16,15 +16,33 @@ class TBowTieRows;
 class TBandRemapper {
 public:
     // Works out the runs and weights of every band row from the bow-tie model, on up to
-    // `threads` threads (0: one per core); nearest: from the nearer of the two rows.
-    TBandRemapper(int scanHeight, const TExtBitmap& source, int threads, bool nearest = false);
+    // `threads` threads (0: one per core), for sources of this width and format (8-bit
+    // through palette, or 24-bit); nearest: from the nearer of the two rows.
+    TBandRemapper(int scanHeight, int width, TPixelFormat format, const TPalette& palette,
+                  int threads, bool nearest = false);
+    TBandRemapper(int scanHeight, const TExtBitmap& source, int threads, bool nearest = false)
+        : TBandRemapper(scanHeight, source.Width(), source.PixelFormat(), source.Palette(), threads,
+                        nearest) {}
 
     // Whether this way gives the same result as the strip way for these images.
     static bool Handles(const TExtBitmap& source, const TExtBitmap& dest);
 
+    int ScanHeight() const { return static_cast<int>(FRows.size()); }
+
+    // One band that begins at source row v, wherever its rows are kept.
+    struct TBand {
+        // Source rows v .. v + s; none for a row above the image, which reads as white.
+        std::vector<const std::uint8_t*> In;
+        // 24-bit result rows v .. v + s - 1; none for a row above the image.
+        std::vector<std::uint8_t*> Out;
+    };
+    void RemapBands(const std::vector<TBand>& bands) const;
+
     // The corrected bands that begin at these source rows v, into dest rows v .. v + s - 1.
-    void RemapBands(const std::vector<int>& starts, TExtBitmap& dest) const;
-    // What a band outside a preview's window shows.
+    void RemapBands(const std::vector<int>& starts, const TExtBitmap& source,
+                    TExtBitmap& dest) const;
+    // What a band outside a preview's window shows, into its result rows.
+    void WhiteBand(const TBand& band) const;
     void WhiteBand(int v, TExtBitmap& dest) const;
 
 private:
@@ -47,12 +65,12 @@ private:
     const std::int32_t* Scaled(int i) const {
         return FScaled.get() + static_cast<std::size_t>(i) * FWidth;
     }
-    // Source rows v .. v + s, each as one grey or colour row.
-    std::vector<const std::uint8_t*> BandRows(int v,
+    // A band's source rows, each as one grey or colour row.
+    std::vector<const std::uint8_t*> BandRows(const TBand& band,
                                               std::vector<std::vector<std::uint8_t>>& grey) const;
+    TBand BandOf(int v, const TExtBitmap& source, TExtBitmap& dest) const;
     void RemapRow(int i, const std::vector<const std::uint8_t*>& rows, std::uint8_t* out) const;
 
-    const TExtBitmap& FSource;
     int FWidth;
     int FBytes;  // per source pixel: 1 or 3
     bool FNearest;

@@ -7,6 +7,7 @@
 #include "Geometry.h"
 #include "InputFile.h"
 #include "SampleCorrection.h"
+#include "StreamedJob.h"
 #include "Version.h"
 
 namespace bowmend {
@@ -40,13 +41,6 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
     AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
 }
 
-std::string MissingRowsWarning(const TInputImage& input) {
-    const int missing = input.IsSamples() ? 0 : input.Image.MissingRows;
-    if (missing == 0) return {};
-    return "the file ends early: " + std::to_string(missing) + " of " +
-           std::to_string(input.Height()) + " rows were missing and are black";
-}
-
 void CorrectAndWrite(const TInputImage& input, const TCorrectionSettings& settings,
                      const TCorrectionHooks& hooks, const std::string& output, TImageKind kind) {
     if (input.IsSamples()) {
@@ -62,13 +56,23 @@ void CorrectAndWrite(const TInputImage& input, const TCorrectionSettings& settin
 
 }  // namespace
 
+void CheckResultSizes(const TCorrectionSettings& settings, int width, int height) {
+    CheckResultSize(width, height);
+    if (settings.CorrectGeometry && width >= 2) {
+        const auto widened = ColumnTable(settings.Resolution, width).size();
+        CheckResultSize(static_cast<std::int64_t>(widened), height);
+    }
+}
+
+std::string MissingRowsWarning(int missing, int height) {
+    if (missing == 0) return {};
+    return "the file ends early: " + std::to_string(missing) + " of " + std::to_string(height) +
+           " rows were missing and are black";
+}
+
 void CorrectImage(const TExtBitmap& source, TExtBitmap& result, const TCorrectionSettings& settings,
                   const TCorrectionHooks& hooks) {
-    CheckResultSize(source.Width(), source.Height());
-    if (settings.CorrectGeometry && source.Width() >= 2) {
-        const auto widened = ColumnTable(settings.Resolution, source.Width()).size();
-        CheckResultSize(static_cast<std::int64_t>(widened), source.Height());
-    }
+    CheckResultSizes(settings, source.Width(), source.Height());
     SizeResultImage(result, source);
     RemoveBowTie(source, result, settings, hooks);
 }
@@ -99,40 +103,68 @@ void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outp
 }
 
 TScanGuess GuessScanPattern(const TInputImage& input) {
-    if (const auto dataset = ParseDatasetName(input.Path))
-        if (const auto level1B = Level1BClass(dataset->Dataset)) return {level1B, Level1BPhase};
-    return {GuessResolutionClass(input.Path, input.Width(), TResolution::Class250m), DefaultPhase};
+    return GuessScanPattern(input.Path, input.Width());
 }
 
-TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
-                            const TCorrectionHooks& hooks) {
+TScanGuess GuessScanPattern(const std::string& path, int width) {
+    if (const auto dataset = ParseDatasetName(path))
+        if (const auto level1B = Level1BClass(dataset->Dataset)) return {level1B, Level1BPhase};
+    return {GuessResolutionClass(path, width, TResolution::Class250m), DefaultPhase};
+}
+
+TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& guess,
+                                TJobResult& job) {
+    job.Resolution = options.Resolution ? options.Resolution : guess.Resolution;
+    job.Phase = options.Phase.value_or(guess.Phase);
+    return {.Resolution = job.Resolution,
+            .Phase = job.Phase,
+            .CorrectGeometry = options.Geometry,
+            .Full = !options.Preview,
+            .Nearest = options.Nearest};
+}
+
+namespace {
+
+void RunWholeJob(const std::string& path, const TJobOptions& options, const TCorrectionHooks& hooks,
+                 TJobResult& job) {
+    TInputImage input;
+    OpenInputImage(path, input);
+    if (input.Empty()) throw EInvalidGraphic("the image is empty");
+    const TImageKind kind = ResultKind(input.Kind, options.Output);
+    const std::string output = options.Output.empty() ? ResultFileName(path, kind) : options.Output;
+    CheckOutputIsNotInput(path, output);
+    const TCorrectionSettings settings = JobSettings(options, GuessScanPattern(input), job);
+    CorrectAndWrite(input, settings, hooks, output, kind);
+    job.Written = true;
+    job.OutputPath = output;
+    job.Warning =
+        MissingRowsWarning(input.IsSamples() ? 0 : input.Image.MissingRows, input.Height());
+}
+
+template <typename Run>
+TJobResult Guarded(const Run& run) {
     TJobResult job;
     try {
-        TInputImage input;
-        OpenInputImage(path, input);
-        if (input.Empty()) throw EInvalidGraphic("the image is empty");
-        const TImageKind kind = ResultKind(input.Kind, options.Output);
-        const std::string output =
-            options.Output.empty() ? ResultFileName(path, kind) : options.Output;
-        CheckOutputIsNotInput(path, output);
-        const TScanGuess guess = GuessScanPattern(input);
-        job.Resolution = options.Resolution ? options.Resolution : guess.Resolution;
-        job.Phase = options.Phase.value_or(guess.Phase);
-        CorrectAndWrite(input,
-                        {.Resolution = job.Resolution,
-                         .Phase = job.Phase,
-                         .CorrectGeometry = options.Geometry,
-                         .Full = !options.Preview,
-                         .Nearest = options.Nearest},
-                        hooks, output, kind);
-        job.Written = true;
-        job.OutputPath = output;
-        job.Warning = MissingRowsWarning(input);
+        run(job);
     } catch (const std::exception& e) {
         // Also running out of memory: one file must not end a batch.
         job.Error = e.what();
     }
     return job;
+}
+
+}  // namespace
+
+TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
+                            const TCorrectionHooks& hooks) {
+    return Guarded([&](TJobResult& job) {
+        if (!RunStreamedJob(path, options, hooks, job)) RunWholeJob(path, options, hooks, job);
+    });
+}
+
+TJobResult RunWholeCorrectionJob(const std::string& path, const TJobOptions& options,
+                                 const TCorrectionHooks& hooks) {
+    return Guarded([&](TJobResult& job) { RunWholeJob(path, options, hooks, job); });
 }
 
 }  // namespace bowmend

@@ -20,6 +20,10 @@ struct TJobOptions {
     std::string Output;    // empty: next to the input
 };
 
+// Raises EInvalidGraphic when the result of a source this size would pass the memory
+// cap of pictures, as CorrectImage does before it allocates.
+void CheckResultSizes(const TCorrectionSettings& settings, int width, int height);
+
 // Sizes the result as the source (24-bit, black where no band reaches), refuses a
 // result the memory cap does not allow before allocating it, and corrects.
 void CorrectImage(const TExtBitmap& source, TExtBitmap& result, const TCorrectionSettings& settings,
@@ -47,6 +51,7 @@ struct TScanGuess {
     int Phase = DefaultPhase;
 };
 TScanGuess GuessScanPattern(const TInputImage& input);
+TScanGuess GuessScanPattern(const std::string& path, int width);
 
 struct TJobResult {
     bool Written = false;
@@ -57,8 +62,20 @@ struct TJobResult {
     int Phase = DefaultPhase;
 };
 
-// One file through the whole run. Never raises for a fault of the file or the disk.
+// The settings of a job: the options, else the guess; the choice noted in job.
+TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& guess,
+                                TJobResult& job);
+// What the job warns of when the file's data did not reach every row.
+std::string MissingRowsWarning(int missing, int height);
+
+// One file through the whole run. BMP and JPEG pictures stream through it row by row
+// where their files allow (see StreamedJob.h), with the same result. Never raises for a fault of
+// the file or the disk.
 TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
                             const TCorrectionHooks& hooks);
+// The same job over whole images, as the window runs it: what the streamed way falls
+// back to, and what it is measured against.
+TJobResult RunWholeCorrectionJob(const std::string& path, const TJobOptions& options,
+                                 const TCorrectionHooks& hooks);
 
 }  // namespace bowmend

@@ -71,7 +71,7 @@ void WalkDirect(const TBandWalk& walk, TProgressReport& report, int threads) {
                 else
                     remapper.WhiteBand(v, walk.Dest);
             }
-            remapper.RemapBands(corrected, walk.Dest);
+            remapper.RemapBands(corrected, walk.Source, walk.Dest);
         });
     }
 }

@@ -7,31 +7,40 @@ namespace bowmend {
 
 namespace {
 
-bool IsDarkRow(const TExtBitmap& image, int row) {
-    const std::uint8_t* p = image.ScanLine(row);
-    const std::size_t bytes = 3 * static_cast<std::size_t>(image.Width());
+bool IsDarkRow(const std::uint8_t* p, int width) {
+    const std::size_t bytes = 3 * static_cast<std::size_t>(width);
     const std::uint64_t sum = std::accumulate(p, p + bytes, std::uint64_t{0});
-    return sum < std::uint64_t{DarkRowLevel} * static_cast<std::uint64_t>(image.Width());
+    return sum < std::uint64_t{DarkRowLevel} * static_cast<std::uint64_t>(width);
 }
 
 }  // namespace
 
-void FillDarkBottomLines(TExtBitmap& image) {
-    const int h = image.Height();
-    if (image.Width() < 100 || h < 100 || image.PixelFormat() != TPixelFormat::pf24bit) return;
+bool RepairsDarkRows(int width, int height, TPixelFormat format) {
+    return width >= 100 && height >= 100 && format == TPixelFormat::pf24bit;
+}
+
+bool FillDarkRows(const std::vector<std::uint8_t*>& bottom, int width) {
+    const int h = static_cast<int>(bottom.size());
     int examined = 0, last = h - 1;
     bool anyDark = false, dark = true;
-    while (dark && examined < MaxDarkRows) {
+    while (dark && examined < MaxDarkRows && examined < h) {
         last = h - 1 - examined;
-        dark = IsDarkRow(image, last);
+        dark = IsDarkRow(bottom[last], width);
         anyDark = anyDark || dark;
         ++examined;
     }
-    if (!anyDark) return;
-    const std::size_t bytes = 3 * static_cast<std::size_t>(image.Width());
-    for (int row = last + 1; row < h; ++row)
-        std::memcpy(image.ScanLine(row), image.ScanLine(last), bytes);
-    image.Modified();
+    if (!anyDark) return false;
+    const std::size_t bytes = 3 * static_cast<std::size_t>(width);
+    for (int row = last + 1; row < h; ++row) std::memcpy(bottom[row], bottom[last], bytes);
+    return true;
+}
+
+void FillDarkBottomLines(TExtBitmap& image) {
+    const int h = image.Height();
+    if (!RepairsDarkRows(image.Width(), h, image.PixelFormat())) return;
+    std::vector<std::uint8_t*> bottom;
+    for (int row = h - MaxDarkRows; row < h; ++row) bottom.push_back(image.ScanLine(row));
+    if (FillDarkRows(bottom, image.Width())) image.Modified();
 }
 
 }  // namespace bowmend

@@ -34,6 +34,8 @@ TColumnPoint ColumnPoint(int i, const TGroundSampling& sampling, int hw) {
     return {alpha, position};
 }
 
+}  // namespace
+
 // How the output columns are taken from their source rows.
 struct TColumnSource {
     std::vector<std::uint32_t> Offset;  // byte of the left source pixel
@@ -41,6 +43,8 @@ struct TColumnSource {
     std::vector<std::size_t> Inexact;   // columns whose weight those units cannot carry
     std::vector<float> Weight;
 };
+
+namespace {
 
 // A weight of exactly 1 (2^23 units) takes the right pixel whole, in every kernel.
 TColumnSource ColumnSources(const std::vector<float>& positions, int sourceWidth, int bytes,
@@ -93,20 +97,6 @@ void ResampleRowOf(const std::uint8_t* s, std::uint8_t* t, const TColumnSource& 
     for (std::size_t k : c.Inexact) BlendColumns(s, t, c, k, Bytes);
 }
 
-struct TResampler {
-    const TColumnSource& Columns;
-    const TResampleKernel* Kernel;  // for 24 bits where the processor has it
-    int Bytes;
-
-    void Row(const std::uint8_t* s, std::uint8_t* t) const {
-        if (Bytes == 1) return ResampleRowOf<1>(s, t, Columns);
-        if (Kernel == nullptr) return ResampleRowOf<3>(s, t, Columns);
-        Kernel->Run(s, t);
-        for (std::size_t k : Kernel->LeftOut()) BlendColumns(s, t, Columns, k, 3);
-        for (std::size_t k : Columns.Inexact) BlendColumns(s, t, Columns, k, 3);
-    }
-};
-
 }  // namespace
 
 std::vector<float> ColumnTable(std::optional<TResolution> resolution, int width) {
@@ -139,6 +129,30 @@ void CorrectGeometry(TExtBitmap& image, std::optional<TResolution> resolution,
     ResampleColumns(image, table, progress, threads, nearest);
 }
 
+TColumnResampler::TColumnResampler(const std::vector<float>& positions, int sourceWidth,
+                                   TPixelFormat format, bool nearest)
+    : FBytes(format == TPixelFormat::pf8bit ? 1 : 3),
+      FColumns(
+          std::make_unique<TColumnSource>(ColumnSources(positions, sourceWidth, FBytes, nearest))) {
+    if (FBytes == 3 && !TResampleKernel::GroupSizes().empty())
+        FKernel = std::make_unique<TResampleKernel>(
+            FColumns->Offset, FColumns->Scaled, 3 * std::size_t(sourceWidth), 3 * positions.size(),
+            TResampleKernel::GroupSizes().back());
+}
+
+TColumnResampler::~TColumnResampler() = default;
+
+int TColumnResampler::Width() const { return static_cast<int>(FColumns->Offset.size()); }
+
+void TColumnResampler::Row(const std::uint8_t* source, std::uint8_t* out) const {
+    const TColumnSource& columns = *FColumns;
+    if (FBytes == 1) return ResampleRowOf<1>(source, out, columns);
+    if (!FKernel) return ResampleRowOf<3>(source, out, columns);
+    FKernel->Run(source, out);
+    for (std::size_t k : FKernel->LeftOut()) BlendColumns(source, out, columns, k, 3);
+    for (std::size_t k : columns.Inexact) BlendColumns(source, out, columns, k, 3);
+}
+
 void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
                      const TProgress& progress, int threads, bool nearest) {
     if (image.Width() < 2) return;
@@ -149,14 +163,7 @@ void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
     image.SetPalette(copy.Palette());
     image.XPelsPerMeter = copy.XPelsPerMeter;
     image.YPelsPerMeter = copy.YPelsPerMeter;
-    const int bytes = copy.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
-    const TColumnSource sources = ColumnSources(positions, copy.Width(), bytes, nearest);
-    std::unique_ptr<TResampleKernel> kernel;
-    if (bytes == 3 && !TResampleKernel::GroupSizes().empty())
-        kernel = std::make_unique<TResampleKernel>(
-            sources.Offset, sources.Scaled, 3 * std::size_t(copy.Width()),
-            3 * std::size_t(image.Width()), TResampleKernel::GroupSizes().back());
-    const TResampler resampler{sources, kernel.get(), bytes};
+    const TColumnResampler resampler(positions, copy.Width(), copy.PixelFormat(), nearest);
     ForEachRowInBlocks(h, progress, threads,
                        [&](int r) { resampler.Row(copy.ScanLine(r), image.ScanLine(r)); });
     image.Modified();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ExtBitmap.h"
@@ -22,6 +23,29 @@ void CorrectGeometry(TExtBitmap& image, std::optional<TResolution> resolution,
                      const TProgress& progress, int threads = 1, bool nearest = false);
 void ResampleColumns(TExtBitmap& image, const std::vector<float>& positions,
                      const TProgress& progress, int threads = 1, bool nearest = false);
+
+struct TColumnSource;
+class TResampleKernel;
+
+// The resampling of ResampleColumns one row at a time, wherever the rows are kept: an
+// output row of positions.size() pixels from a source row sourceWidth (at least 2)
+// pixels wide, 8-bit or 24-bit. Neither row is touched past its pixels.
+class TColumnResampler {
+public:
+    TColumnResampler(const std::vector<float>& positions, int sourceWidth, TPixelFormat format,
+                     bool nearest);
+    ~TColumnResampler();
+    TColumnResampler(const TColumnResampler&) = delete;
+    TColumnResampler& operator=(const TColumnResampler&) = delete;
+
+    int Width() const;
+    void Row(const std::uint8_t* source, std::uint8_t* out) const;
+
+private:
+    int FBytes;
+    std::unique_ptr<TColumnSource> FColumns;
+    std::unique_ptr<TResampleKernel> FKernel;  // for 24 bits where the processor has it
+};
 
 // row(r) for every row r, on up to `threads` threads, with the first row of every
 // block of 100 reported in order against the last row: the rows' progress.

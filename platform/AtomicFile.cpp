@@ -61,4 +61,25 @@ void TAtomicFileWriter::Write(const void* data, std::size_t bytes) {
     }
 }
 
+void TAtomicFileWriter::WriteAt(std::uint64_t offset, const void* data, std::size_t bytes) {
+    FlushBuffer();
+    const auto* p = static_cast<const std::uint8_t*>(data);
+#ifdef _WIN32
+    if (_lseeki64(FHandle, static_cast<__int64>(offset), SEEK_SET) < 0) Fail(errno);
+#endif
+    while (bytes > 0) {
+        const std::size_t want = std::min<std::size_t>(bytes, std::size_t{1} << 30);
+#ifdef _WIN32
+        const auto n = ::write(FHandle, p, static_cast<unsigned>(want));
+#else
+        const auto n = ::pwrite(FHandle, p, want, static_cast<off_t>(offset));
+#endif
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        bytes -= static_cast<std::size_t>(n);
+    }
+}
+
 }  // namespace bowmend

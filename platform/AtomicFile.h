@@ -24,6 +24,9 @@ public:
 
     // Raises EWriteError.
     void Write(const void* data, std::size_t bytes);
+    // Writes at a place of its own, for files whose parts come out of order; not to be
+    // mixed with Write. Raises EWriteError.
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t bytes);
     // Flushes, syncs and renames over the target. Raises EWriteError.
     void Commit();
 

@@ -38,13 +38,17 @@ bool IsReadMode(std::int32_t mode) {
 
 }  // namespace
 
-TJpegStatus CheckMemoryImage(const TJpegProperties& props) {
+TJpegStatus CheckMemoryLayout(const TJpegProperties& props) {
     const int channels = ChannelsOf(props.MemColour);
-    if (props.MemPixels == nullptr || props.MemWidth <= 0 || props.MemHeight == 0 ||
-        props.MemHeight == INT32_MIN || props.MemPadBytes < 0 || channels == 0 ||
-        channels != props.MemChannels)
+    if (props.MemWidth <= 0 || props.MemHeight == 0 || props.MemHeight == INT32_MIN ||
+        props.MemPadBytes < 0 || channels == 0 || channels != props.MemChannels)
         return JpegBadArgument;
     return JpegOk;
+}
+
+TJpegStatus CheckMemoryImage(const TJpegProperties& props) {
+    if (props.MemPixels == nullptr) return JpegBadArgument;
+    return CheckMemoryLayout(props);
 }
 
 TMemoryRows MemoryRows(const TJpegProperties& props) {

@@ -56,8 +56,10 @@ struct TMemoryRows {
     }
 };
 
-// Checks the memory side of props; JpegOk or JpegBadArgument.
+// Checks the memory side of props; JpegOk or JpegBadArgument. The layout alone is what
+// the row calls need: they take rows from the caller instead of the pixel pointer.
 TJpegStatus CheckMemoryImage(const TJpegProperties& props);
+TJpegStatus CheckMemoryLayout(const TJpegProperties& props);
 TMemoryRows MemoryRows(const TJpegProperties& props);
 
 // Reading opens FileName itself; a handle below 0 means it could not be opened, and
@@ -79,6 +81,49 @@ void CheckDeclaredSize(j_decompress_ptr cinfo, std::uint64_t fileSize);
 // Fails with JpegTooMuchWork once the scans have decoded every coefficient more often
 // than a valid progression can: many repeated scans of a large image take minutes.
 void LimitScanWork(j_decompress_ptr cinfo);
+
+// One file being decoded, whole or a few rows at a time. Each step below sets its own
+// jump point and, on a failure, leaves the decoder failed for good.
+struct TJpegDecoder {
+    jpeg_decompress_struct Info;
+    TJpegErrorTrap Trap;
+    int Handle;
+    bool Created;
+    bool Started;
+    bool Failed;
+    TJpegColour Memory;
+    JSAMPARRAY Line;  // one row of CMYK for files converted here
+};
+
+// Each gives its status and leaves the reason in props.Reason. Open reads the
+// parameters into props; Start begins decoding into rows of props' memory side (its
+// pixel pointer unused) at the size mode asks for; ReadRows takes the next count rows;
+// Finish says how many rows the data ran short of.
+TJpegStatus OpenDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept;
+TJpegStatus StartDecoder(TJpegDecoder& d, TJpegProperties& props, std::int32_t mode) noexcept;
+TJpegStatus ReadDecoderRows(TJpegDecoder& d, TJpegProperties& props, std::uint8_t* const* rows,
+                            std::int32_t count) noexcept;
+TJpegStatus FinishDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept;
+void CloseDecoder(TJpegDecoder& d) noexcept;
+
+// One file being encoded, in the same steps. The file is replaced only by Finish.
+struct TJpegEncoder {
+    jpeg_compress_struct Info;
+    TJpegErrorTrap Trap;
+    TAtomicFileWriter* File;
+    bool Created;
+    bool Failed;
+    bool Widen;       // grey rows into a colour file
+    JSAMPARRAY Line;  // one widened row
+};
+
+// Checks props before any file is made; StartEncoder takes e.File made after it.
+TJpegStatus CheckEncodeRequest(TJpegProperties& props) noexcept;
+TJpegStatus StartEncoder(TJpegEncoder& e, TJpegProperties& props) noexcept;
+TJpegStatus WriteEncoderRows(TJpegEncoder& e, TJpegProperties& props,
+                             const std::uint8_t* const* rows, std::int32_t count) noexcept;
+TJpegStatus FinishEncoder(TJpegEncoder& e, TJpegProperties& props) noexcept;
+void CloseEncoder(TJpegEncoder& e) noexcept;
 
 TJpegStatus DecodeJpeg(TJpegProperties& props, std::int32_t mode) noexcept;
 TJpegStatus EncodeJpeg(TJpegProperties& props) noexcept;

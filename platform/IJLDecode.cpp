@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "IJLCodec.h"
 #include "IJLColour.h"
@@ -13,7 +14,7 @@ namespace bowmend {
 namespace {
 
 // Rows handed to libjpeg at once; more lets it decode straight into several rows.
-constexpr JDIMENSION RowBatch = 16;
+constexpr std::int32_t RowBatch = 16;
 
 TJpegColour FileColourOf(J_COLOR_SPACE space) {
     switch (space) {
@@ -78,28 +79,6 @@ void SetScale(jpeg_decompress_struct& cinfo, std::int32_t mode) {
                                                   : 1;
 }
 
-void ReadDirect(jpeg_decompress_struct& cinfo, const TMemoryRows& rows) {
-    JSAMPROW batch[RowBatch];
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const JDIMENSION first = cinfo.output_scanline;
-        const JDIMENSION count = std::min(RowBatch, cinfo.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            batch[i] = rows.Row(static_cast<std::int32_t>(first + i));
-        jpeg_read_scanlines(&cinfo, batch, count);
-    }
-}
-
-void ReadConverted(jpeg_decompress_struct& cinfo, const TMemoryRows& rows, TJpegColour memory) {
-    JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                 JPOOL_IMAGE, cinfo.output_width * 4, 1);
-    const int width = static_cast<int>(cinfo.output_width);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const auto y = static_cast<std::int32_t>(cinfo.output_scanline);
-        if (jpeg_read_scanlines(&cinfo, line, 1) == 1)
-            CmykToMemoryRow(line[0], rows.Row(y), width, cinfo.saw_Adobe_marker, memory);
-    }
-}
-
 TJpegStatus Refuse(TJpegErrorTrap& trap, TJpegStatus status, const char* reason) {
     CopyReason(trap.Message, sizeof trap.Message, reason);
     return status;
@@ -120,29 +99,6 @@ std::int32_t MissingRows(const jpeg_decompress_struct& cinfo, const TJpegErrorTr
                                         : static_cast<std::int32_t>(cinfo.output_height - whole);
 }
 
-TJpegStatus ReadImage(jpeg_decompress_struct& cinfo, TJpegErrorTrap& trap, TJpegProperties& props,
-                      std::int32_t mode) {
-    if (CheckMemoryImage(props) != JpegOk)
-        return Refuse(trap, JpegBadArgument, "the memory image is not usable");
-    if (!ChooseOutput(cinfo, props.MemColour))
-        return Refuse(trap, JpegUnsupported, "the file's colour space cannot be converted");
-    SetScale(cinfo, mode);
-    jpeg_calc_output_dimensions(&cinfo);
-    const TMemoryRows rows = MemoryRows(props);
-    if (cinfo.output_width != static_cast<JDIMENSION>(props.MemWidth) ||
-        cinfo.output_height != static_cast<JDIMENSION>(rows.Height))
-        return Refuse(trap, JpegBadArgument, "the memory image's size differs from the file's");
-    LimitScanWork(&cinfo);
-    jpeg_start_decompress(&cinfo);
-    if (cinfo.out_color_space == JCS_CMYK)
-        ReadConverted(cinfo, rows, props.MemColour);
-    else
-        ReadDirect(cinfo, rows);
-    props.MissingRows = MissingRows(cinfo, trap);
-    // What follows the last row cannot change the image, so it is not read.
-    return cinfo.err->num_warnings > 0 ? JpegDamagedData : JpegOk;
-}
-
 void AttachSource(jpeg_decompress_struct& cinfo, const TJpegProperties& props, int handle) {
     if (props.FileData != nullptr)
         AttachMemorySource(&cinfo, props.FileData, props.FileDataSize);
@@ -150,41 +106,156 @@ void AttachSource(jpeg_decompress_struct& cinfo, const TJpegProperties& props, i
         AttachFileSource(&cinfo, handle);
 }
 
-// The only frame that calls setjmp; see IJLCodec.h.
-TJpegStatus RunDecode(jpeg_decompress_struct& cinfo, TJpegErrorTrap& trap, int handle,
-                      TJpegProperties& props, std::int32_t mode) {
-    if (setjmp(trap.Jump)) return trap.Failure;
-    cinfo.err = InstallErrorTrap(trap);
+// The steps below run with a jump point of their own; see IJLCodec.h.
+TJpegStatus ReadHeader(TJpegDecoder& d, TJpegProperties& props) {
+    jpeg_decompress_struct& cinfo = d.Info;
+    cinfo.err = InstallErrorTrap(d.Trap);
     jpeg_create_decompress(&cinfo);
+    d.Created = true;
     cinfo.mem->max_memory_to_use =
         static_cast<long>(std::min<std::uint64_t>(MaxCodecMemory, LONG_MAX));
-    AttachSource(cinfo, props, handle);
+    AttachSource(cinfo, props, d.Handle);
     jpeg_read_header(&cinfo, TRUE);
     StoreFileParameters(props, cinfo);
     CheckDeclaredSize(&cinfo,
-                      props.FileData != nullptr ? props.FileDataSize : SizeOfOpenFile(handle));
-    if (mode == JpegReadParams) return JpegOk;
-    return ReadImage(cinfo, trap, props, mode);
+                      props.FileData != nullptr ? props.FileDataSize : SizeOfOpenFile(d.Handle));
+    return JpegOk;
+}
+
+TJpegStatus Start(TJpegDecoder& d, TJpegProperties& props, std::int32_t mode) {
+    jpeg_decompress_struct& cinfo = d.Info;
+    if (CheckMemoryLayout(props) != JpegOk)
+        return Refuse(d.Trap, JpegBadArgument, "the memory image is not usable");
+    if (!ChooseOutput(cinfo, props.MemColour))
+        return Refuse(d.Trap, JpegUnsupported, "the file's colour space cannot be converted");
+    SetScale(cinfo, mode);
+    jpeg_calc_output_dimensions(&cinfo);
+    const TMemoryRows rows = MemoryRows(props);
+    if (cinfo.output_width != static_cast<JDIMENSION>(props.MemWidth) ||
+        cinfo.output_height != static_cast<JDIMENSION>(rows.Height))
+        return Refuse(d.Trap, JpegBadArgument, "the memory image's size differs from the file's");
+    LimitScanWork(&cinfo);
+    jpeg_start_decompress(&cinfo);
+    d.Started = true;
+    d.Memory = props.MemColour;
+    if (cinfo.out_color_space == JCS_CMYK)
+        d.Line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                            cinfo.output_width * 4, 1);
+    return JpegOk;
+}
+
+void ReadRows(TJpegDecoder& d, std::uint8_t* const* rows, std::int32_t count) {
+    jpeg_decompress_struct& cinfo = d.Info;
+    const int width = static_cast<int>(cinfo.output_width);
+    for (std::int32_t done = 0; done < count;) {
+        JDIMENSION got = 0;
+        if (d.Line != nullptr) {
+            got = jpeg_read_scanlines(&cinfo, d.Line, 1);
+            if (got == 1)
+                CmykToMemoryRow(d.Line[0], rows[done], width, cinfo.saw_Adobe_marker, d.Memory);
+        } else {
+            // Several rows at once let libjpeg decode straight into them.
+            const auto want = static_cast<JDIMENSION>(std::min(count - done, RowBatch));
+            got = jpeg_read_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows + done), want);
+        }
+        // Our sources never suspend, so no rows means a decoder that cannot go on.
+        if (got == 0)
+            FailJpeg(reinterpret_cast<j_common_ptr>(&cinfo), JpegCodecError,
+                     "the decoder delivered no rows");
+        done += static_cast<std::int32_t>(got);
+    }
+}
+
+TJpegStatus Failed(TJpegDecoder& d, TJpegProperties& props) {
+    d.Failed = true;
+    CopyReason(props.Reason, sizeof props.Reason, d.Trap.Message);
+    return d.Trap.Failure;
+}
+
+TJpegStatus Done(TJpegDecoder& d, TJpegProperties& props, TJpegStatus status) {
+    if (status < 0) d.Failed = true;
+    CopyReason(props.Reason, sizeof props.Reason, d.Trap.Message);
+    return status;
+}
+
+}  // namespace
+
+TJpegStatus OpenDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept {
+    d.Handle = -1;
+    d.Created = d.Started = d.Failed = false;
+    d.Line = nullptr;
+    props.MissingRows = 0;
+    props.Reason[0] = '\0';
+    d.Handle = props.FileData != nullptr ? -1 : OpenForReading(props.FileName);
+    if (props.FileData == nullptr && d.Handle < 0) {
+        const int error = errno;
+        d.Failed = true;
+        CopyReason(props.Reason, sizeof props.Reason,
+                   error == EINVAL ? "Not a regular file" : std::strerror(error));
+        return JpegCannotOpen;
+    }
+    if (setjmp(d.Trap.Jump)) return Failed(d, props);
+    return Done(d, props, ReadHeader(d, props));
+}
+
+TJpegStatus StartDecoder(TJpegDecoder& d, TJpegProperties& props, std::int32_t mode) noexcept {
+    if (d.Failed) return JpegNotInitialised;
+    if (setjmp(d.Trap.Jump)) return Failed(d, props);
+    return Done(d, props, Start(d, props, mode));
+}
+
+TJpegStatus ReadDecoderRows(TJpegDecoder& d, TJpegProperties& props, std::uint8_t* const* rows,
+                            std::int32_t count) noexcept {
+    if (d.Failed || !d.Started) return JpegNotInitialised;
+    if (count < 0 ||
+        static_cast<JDIMENSION>(count) > d.Info.output_height - d.Info.output_scanline) {
+        CopyReason(props.Reason, sizeof props.Reason, "more rows asked for than the image has");
+        return JpegBadArgument;
+    }
+    if (setjmp(d.Trap.Jump)) return Failed(d, props);
+    ReadRows(d, rows, count);
+    return JpegOk;
+}
+
+// What follows the last row cannot change the image, so it is not read.
+TJpegStatus FinishDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept {
+    if (d.Failed) return JpegNotInitialised;
+    props.MissingRows = MissingRows(d.Info, d.Trap);
+    return Done(d, props, d.Info.err->num_warnings > 0 ? JpegDamagedData : JpegOk);
+}
+
+void CloseDecoder(TJpegDecoder& d) noexcept {
+    if (d.Created) jpeg_destroy_decompress(&d.Info);
+    d.Created = false;
+    CloseHandle(std::exchange(d.Handle, -1));
+}
+
+namespace {
+
+// The image into the memory rows, in batches through the row steps.
+TJpegStatus ReadWholeImage(TJpegDecoder& d, TJpegProperties& props, std::int32_t mode) {
+    if (CheckMemoryImage(props) != JpegOk) {
+        Refuse(d.Trap, JpegBadArgument, "the memory image is not usable");
+        return Done(d, props, JpegBadArgument);
+    }
+    TJpegStatus status = StartDecoder(d, props, mode);
+    const TMemoryRows rows = MemoryRows(props);
+    std::uint8_t* batch[RowBatch];
+    for (std::int32_t y = 0; status == JpegOk && y < rows.Height; y += RowBatch) {
+        const std::int32_t count = std::min<std::int32_t>(RowBatch, rows.Height - y);
+        for (std::int32_t i = 0; i < count; ++i) batch[i] = rows.Row(y + i);
+        status = ReadDecoderRows(d, props, batch, count);
+    }
+    return status == JpegOk ? FinishDecoder(d, props) : status;
 }
 
 }  // namespace
 
 TJpegStatus DecodeJpeg(TJpegProperties& props, std::int32_t mode) noexcept {
-    props.MissingRows = 0;
-    props.Reason[0] = '\0';
-    const int handle = props.FileData != nullptr ? -1 : OpenForReading(props.FileName);
-    if (props.FileData == nullptr && handle < 0) {
-        const int error = errno;
-        CopyReason(props.Reason, sizeof props.Reason,
-                   error == EINVAL ? "Not a regular file" : std::strerror(error));
-        return JpegCannotOpen;
-    }
-    jpeg_decompress_struct cinfo{};
-    TJpegErrorTrap trap{};
-    const TJpegStatus status = RunDecode(cinfo, trap, handle, props, mode);
-    CopyReason(props.Reason, sizeof props.Reason, trap.Message);
-    jpeg_destroy_decompress(&cinfo);
-    CloseHandle(handle);
+    TJpegDecoder d{};
+    TJpegStatus status = OpenDecoder(d, props);
+    if (status == JpegOk && mode != JpegReadParams) status = ReadWholeImage(d, props, mode);
+    CloseDecoder(d);
     return status;
 }
 

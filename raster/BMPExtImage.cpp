@@ -6,6 +6,7 @@
 
 #include "AtomicFile.h"
 #include "BMPFormat.h"
+#include "BMPHeaders.h"
 #include "BMPReader.h"
 #include "BMPRepairs.h"
 #include "Exceptions.h"
@@ -71,43 +72,13 @@ const TPalette& PaletteToWrite(const TExtBitmap& image) {
     return image.Palette().empty() ? GreyRamp() : image.Palette();
 }
 
-std::uint64_t FileBytes(const TExtBitmap& image) {
-    const std::uint64_t table = 4 * std::uint64_t{PaletteToWrite(image).size()};
-    return HeadersSize + table + image.Stride() * std::uint64_t(image.Height());
-}
-
-// bfSize and biSizeImage are 32 bits: a larger file would state wrapped sizes.
-void CheckFitsTheFormat(const TExtBitmap& image, const std::string& where) {
-    const std::uint64_t bytes = FileBytes(image);
-    if (bytes <= UINT32_MAX) return;
-    throw EWriteError("Cannot write " + where + " as BMP: " + std::to_string(image.Width()) +
-                      " x " + std::to_string(image.Height()) + " pixels at " +
-                      std::to_string(BitsPerPixel(image.PixelFormat())) + " bits make " +
-                      std::to_string(bytes) +
-                      " bytes, more than the 4294967295 a BMP file can describe");
-}
-
-void WriteHeaders(const TExtBitmap& image, std::uint32_t colours,
-                  const std::function<void(const void*, std::size_t)>& sink) {
-    const std::uint64_t pixelBytes = image.Stride() * std::uint64_t(image.Height());
-    const std::uint32_t offBits = HeadersSize + 4 * colours;
-    std::uint8_t headers[HeadersSize];
-    StoreFileHeader(
-        {BitmapSignature, static_cast<std::uint32_t>(offBits + pixelBytes), 0, 0, offBits},
-        headers);
-    TBitmapInfoHeader info;
-    info.biSize = InfoHeaderSize;
-    info.biWidth = image.Width();
-    info.biHeight = image.Height();
-    info.biPlanes = 1;
-    info.biBitCount = static_cast<std::uint16_t>(BitsPerPixel(image.PixelFormat()));
-    info.biCompression = BI_RGB;
-    info.biSizeImage = static_cast<std::uint32_t>(pixelBytes);
-    info.biXPelsPerMeter = image.XPelsPerMeter;
-    info.biYPelsPerMeter = image.YPelsPerMeter;
-    info.biClrUsed = colours;
-    StoreInfoHeader(info, headers + FileHeaderSize);
-    sink(headers, sizeof headers);
+TBmpShape ShapeOf(const TExtBitmap& image) {
+    return {.Width = image.Width(),
+            .Height = image.Height(),
+            .Format = image.PixelFormat(),
+            .Colours = static_cast<std::uint32_t>(PaletteToWrite(image).size()),
+            .XPelsPerMeter = image.XPelsPerMeter,
+            .YPelsPerMeter = image.YPelsPerMeter};
 }
 
 }  // namespace
@@ -141,9 +112,11 @@ void LoadBmpFile(TExtBitmap& image, const std::string& fileName) {
 
 void TExtBitmap::SaveToSink(const std::function<void(const void*, std::size_t)>& sink) const {
     if (Empty()) return;
-    CheckFitsTheFormat(*this, "the image");
+    const TBmpShape shape = ShapeOf(*this);
+    CheckBmpFits(shape, "the image");
+    const auto headers = BmpHeaders(shape);
+    sink(headers.data(), headers.size());
     const TPalette& palette = PaletteToWrite(*this);
-    WriteHeaders(*this, static_cast<std::uint32_t>(palette.size()), sink);
     for (const TPaletteEntry& e : palette) {
         const std::uint8_t entry[4] = {e.Blue, e.Green, e.Red, 0};
         sink(entry, sizeof entry);
@@ -154,7 +127,7 @@ void TExtBitmap::SaveToSink(const std::function<void(const void*, std::size_t)>&
 void TExtBitmap::SaveToFile(const std::string& fileName) {
     if (PixelFormat() == TPixelFormat::pf24bit && !Palette().empty()) SetPalette({});
     // Refused before the file is even created.
-    if (!Empty()) CheckFitsTheFormat(*this, "\"" + fileName + "\"");
+    if (!Empty()) CheckBmpFits(ShapeOf(*this), "\"" + fileName + "\"");
     TAtomicFileWriter file(fileName);
     SaveToSink([&](const void* data, std::size_t bytes) { file.Write(data, bytes); });
     file.Commit();

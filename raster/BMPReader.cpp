@@ -81,10 +81,6 @@ std::uint64_t FileStride(const TBitmapInfoHeader& info) {
     return (std::uint64_t(info.biWidth) * info.biBitCount + 31) / 32 * 4;
 }
 
-bool IsWorkingFormat(const TBitmapInfoHeader& info) {
-    return info.biCompression == BI_RGB && (info.biBitCount == 8 || info.biBitCount == 24);
-}
-
 bool IsRunLength(const TBitmapInfoHeader& info) {
     return info.biCompression == BI_RLE8 || info.biCompression == BI_RLE4;
 }
@@ -166,22 +162,16 @@ void MoveToPixels(TStream& stream, std::uint64_t start, std::uint32_t offBits,
 
 // 8 and 24 bits go straight into the rows; a short file leaves the rest zero. Returns
 // the rows the data did not reach.
-int ReadWorkingRows(TStream& stream, const TBmpLayout& layout, std::uint64_t available,
-                    TExtBitmap& image) {
-    const auto format = layout.Info.biBitCount == 8 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
-    image.Allocate(layout.Width, layout.Height, format);
+int ReadWorkingRows(TStream& stream, const TBmpPixels& pixels, TExtBitmap& image) {
+    const TBmpLayout& layout = pixels.Layout;
+    image.Allocate(layout.Width, layout.Height, pixels.Format());
     const std::size_t stride = image.Stride();
     if (stride == 0) return 0;
-    int whole = 0;
-    for (int i = 0; i < layout.Height && available > 0; ++i) {
-        const int row = layout.BottomUp ? layout.Height - 1 - i : i;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(stride, available));
-        const std::size_t got = stream.Read(image.ScanLine(row), want);
-        if (got == stride) ++whole;
-        if (got < want) break;
-        available -= got;
+    for (int i = 0; i < layout.Height; ++i) {
+        const std::size_t held = pixels.HeldBytes(i);
+        if (held == 0 || stream.Read(image.ScanLine(pixels.ImageRow(i)), held) < held) break;
     }
-    return layout.Height - whole;
+    return pixels.MissingRows();
 }
 
 // The headers and the colour table, leaving the stream after the table.
@@ -214,23 +204,48 @@ TBmpLayout ReadLayout(TStream& stream, TBitmapFileHeader& fileHeader) {
 
 }  // namespace
 
+bool IsWorkingFormat(const TBitmapInfoHeader& info) {
+    return info.biCompression == BI_RGB && (info.biBitCount == 8 || info.biBitCount == 24);
+}
+
+std::size_t TBmpPixels::HeldBytes(int i) const {
+    const std::uint64_t before = Stride() * static_cast<std::uint64_t>(i);
+    return before >= Available ? 0
+                               : static_cast<std::size_t>(std::min(Stride(), Available - before));
+}
+
+int TBmpPixels::MissingRows() const {
+    const std::uint64_t stride = Stride();
+    if (stride == 0) return 0;
+    return Layout.Height -
+           static_cast<int>(std::min<std::uint64_t>(Layout.Height, Available / stride));
+}
+
+TBmpPixels LocateBmpPixels(TStream& stream, TOffBits offBits) {
+    const std::uint64_t start = stream.Position();
+    TBitmapFileHeader fileHeader;
+    TBmpPixels pixels;
+    pixels.Layout = ReadLayout(stream, fileHeader);
+    if (offBits == TOffBits::Followed)
+        MoveToPixels(stream, start, fileHeader.bfOffBits, pixels.Layout);
+    pixels.Start = stream.Position();
+    pixels.Available = std::min(PixelDataSize(pixels.Layout), stream.Remaining());
+    CheckDataBound(pixels.Layout, pixels.Available);
+    return pixels;
+}
+
 void ReadStandardBmp(TStream& stream, TExtBitmap& image, TOffBits offBits) {
     if (stream.Remaining() == 0) {
         image.Allocate(0, 0, image.PixelFormat());
         return;
     }
-    const std::uint64_t start = stream.Position();
-    TBitmapFileHeader fileHeader;
-    const TBmpLayout layout = ReadLayout(stream, fileHeader);
-    if (offBits == TOffBits::Followed) MoveToPixels(stream, start, fileHeader.bfOffBits, layout);
-
-    const std::uint64_t available = std::min(PixelDataSize(layout), stream.Remaining());
-    CheckDataBound(layout, available);
+    const TBmpPixels pixels = LocateBmpPixels(stream, offBits);
+    const TBmpLayout& layout = pixels.Layout;
     if (IsWorkingFormat(layout.Info)) {
-        image.MissingRows = ReadWorkingRows(stream, layout, available, image);
+        image.MissingRows = ReadWorkingRows(stream, pixels, image);
         image.SetPalette(layout.Colours);
     } else {
-        std::vector<std::uint8_t> data(static_cast<std::size_t>(available));
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(pixels.Available));
         data.resize(stream.Read(data.data(), data.size()));
         image.MissingRows = DecodeDisplayBmp(layout, data, image);
     }

@@ -75,4 +75,12 @@ void StorePixel(std::uint8_t* row, int x, TPixelFormat format, TNearestIndex& ne
     }
 }
 
+void ConvertPixels(const std::uint8_t* from, int fromX, TPixelFormat fromFormat,
+                   const TPalette& fromPalette, std::uint8_t* to, int toX, TPixelFormat toFormat,
+                   TNearestIndex& nearest, int count) {
+    for (int k = 0; k < count; ++k)
+        StorePixel(to, toX + k, toFormat, nearest,
+                   PixelColour(from, fromX + k, fromFormat, fromPalette));
+}
+
 }  // namespace bowmend

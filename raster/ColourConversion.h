@@ -27,4 +27,10 @@ private:
 void StorePixel(std::uint8_t* row, int x, TPixelFormat format, TNearestIndex& nearest,
                 TColor colour);
 
+// count pixels by colour, from pixel fromX of a row of one format and palette to pixel
+// toX of a row of another.
+void ConvertPixels(const std::uint8_t* from, int fromX, TPixelFormat fromFormat,
+                   const TPalette& fromPalette, std::uint8_t* to, int toX, TPixelFormat toFormat,
+                   TNearestIndex& nearest, int count);
+
 }  // namespace bowmend

@@ -164,12 +164,9 @@ void TExtBitmap::SetPixelFormat(TPixelFormat format) {
     TExtBitmap converted;
     converted.Allocate(FWidth, FHeight, format);
     TNearestIndex nearest(palette);
-    for (int y = 0; y < FHeight; ++y) {
-        const std::uint8_t* from = ScanLine(y);
-        std::uint8_t* to = converted.ScanLine(y);
-        for (int x = 0; x < FWidth; ++x)
-            StorePixel(to, x, format, nearest, PixelColour(from, x, FPixelFormat, FPalette));
-    }
+    for (int y = 0; y < FHeight; ++y)
+        ConvertPixels(ScanLine(y), 0, FPixelFormat, FPalette, converted.ScanLine(y), 0, format,
+                      nearest, FWidth);
     std::swap(FPixels, converted.FPixels);
     std::swap(FBytes, converted.FBytes);
     FPixelFormat = format;
@@ -220,9 +217,8 @@ void TExtBitmap::Draw(int x, int y, const TExtBitmap& source) {
                          static_cast<std::size_t>(x1 - x0) * bpp);
             continue;
         }
-        for (int col = x0; col < x1; ++col)
-            StorePixel(to, col, FPixelFormat, nearest,
-                       PixelColour(from, col - x, source.FPixelFormat, source.FPalette));
+        ConvertPixels(from, x0 - x, source.FPixelFormat, source.FPalette, to, x0, FPixelFormat,
+                      nearest, x1 - x0);
     }
     Modified();
 }

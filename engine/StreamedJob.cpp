@@ -1,0 +1,58 @@
+#include "StreamedJob.h"
+
+#include "BMPRows.h"
+#include "InputFile.h"
+#include "JPEGRows.h"
+#include "StreamedRun.h"
+
+namespace bowmend {
+
+namespace {
+
+std::unique_ptr<TPictureRowReader> OpenRows(const std::string& path, TImageKind kind) {
+    if (kind != TImageKind::Bmp && kind != TImageKind::Jpeg) return nullptr;
+    CheckInputFile(path);
+    return kind == TImageKind::Bmp ? OpenBmpRows(path) : OpenJpegRows(path);
+}
+
+std::unique_ptr<TPictureRowWriter> CreateRows(const std::string& output, TImageKind kind, int width,
+                                              int height) {
+    if (kind == TImageKind::Bmp) return CreateBmpRows(output, width, height);
+    return CreateJpegRows(output, width, height, JpegQuality, std::string(JpegCreditLine));
+}
+
+}  // namespace
+
+// In the order the whole-image job meets them, once the file is read.
+bool RunStreamedJob(const std::string& path, const TJobOptions& options,
+                    const TCorrectionHooks& hooks, TJobResult& job) {
+    const TImageKind kind = InputKindOf(path);
+    const auto reader = OpenRows(path, kind);
+    if (!reader) return false;
+    const int width = reader->Width(), height = reader->Height();
+    TJobResult chosen;
+    const TCorrectionSettings settings =
+        JobSettings(options, GuessScanPattern(path, width), chosen);
+    TStreamedRun run(*reader, settings, hooks);
+    std::string output;
+    int missing = 0;
+    try {
+        output = options.Output.empty() ? ResultFileName(path, kind) : options.Output;
+        CheckOutputIsNotInput(path, output);
+        job.Resolution = chosen.Resolution;
+        job.Phase = chosen.Phase;
+        CheckResultSizes(settings, width, height);
+        const auto writer = CreateRows(output, kind, run.ResultWidth(), height);
+        missing = run.Run(*writer);
+        writer->Commit();
+    } catch (...) {
+        run.DrainAfterFailure();
+        throw;
+    }
+    job.Written = true;
+    job.OutputPath = output;
+    job.Warning = MissingRowsWarning(missing, height);
+    return true;
+}
+
+}  // namespace bowmend

@@ -1,0 +1,263 @@
+// The streamed job against the whole-image job: the same bytes, warnings and errors for
+// every kind of picture, class, phase, preview, Geometry, Nearest and size.
+
+#include <gtest/gtest.h>
+
+#include "BMPBuilder.h"
+#include "CorrectionJob.h"
+#include "JPEGFixtures.h"
+#include "StreamedJob.h"
+
+namespace bowmend::test {
+namespace {
+
+enum class TSource {
+    Bmp24,
+    BmpGrey,      // 8 bits with the grey ramp
+    BmpPalette,   // 8 bits, 100 colours unlike any grey; higher indices show black
+    BmpTopDown,   // 24 bits, rows stored top row first
+    BmpGap,       // bfOffBits points past junk after the headers
+    BmpShort,     // the last stored rows (the top ones) missing, one row cut in half
+    BmpRepaired,  // 2080 wide, 8 bits, biSizeImage 0: the whole reading repairs it
+    Bmp16,        // a display-only variant
+    Jpeg,
+    JpegGrey,
+    JpegCmyk,
+    JpegProgressive,
+    JpegShort,    // the data ends early: rows at the bottom missing
+    JpegDamaged,  // marker codes inside the coded data
+};
+
+bool IsBmp(TSource s) { return s <= TSource::Bmp16; }
+bool Streams(TSource s) { return s != TSource::BmpRepaired && s != TSource::Bmp16; }
+
+struct TCase {
+    const char* Name;
+    TSource Source;
+    int Width, Height;
+    const char* Class;
+    int Phase = 3;
+    bool Geometry = false;
+    bool Preview = false;
+    bool Nearest = false;
+    int DarkRows = 0;  // black rows at the bottom of the source
+};
+
+std::vector<std::uint8_t> SourcePixels(const TCase& c, int channels) {
+    const std::size_t row = static_cast<std::size_t>(c.Width) * channels;
+    auto pixels = Pattern(row * c.Height, c.Width * 31u + c.Height);
+    // Smooth areas too, so the blends meet every weight, not just noise.
+    for (int y = 0; y < c.Height; ++y)
+        for (std::size_t i = 0; i < row; i += 2)
+            pixels[y * row + i] = static_cast<std::uint8_t>(i / channels + 3 * y);
+    std::fill(pixels.end() - row * c.DarkRows, pixels.end(), 0);
+    return pixels;
+}
+
+// The rows of a bottom-up file, each padded to 4 bytes.
+std::vector<std::uint8_t> StoredRows(const std::vector<std::uint8_t>& pixels, std::size_t row,
+                                     int height, bool bottomUp) {
+    const std::size_t stride = (row + 3) / 4 * 4;
+    std::vector<std::uint8_t> stored(stride * height, 0);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&pixels[y * row], row, &stored[(bottomUp ? height - 1 - y : y) * stride]);
+    return stored;
+}
+
+std::vector<std::uint8_t> BmpFile(const TCase& c) {
+    const bool eight = c.Source == TSource::BmpGrey || c.Source == TSource::BmpPalette ||
+                       c.Source == TSource::BmpRepaired;
+    const int channels = eight ? 1 : c.Source == TSource::Bmp16 ? 2 : 3;
+    TBmpRecipe r;
+    r.Width = c.Width;
+    r.Height = c.Source == TSource::BmpTopDown ? -c.Height : c.Height;
+    r.Bits = static_cast<std::uint16_t>(8 * channels);
+    if (c.Source == TSource::BmpGrey) r.Table = GreyRamp();
+    if (c.Source == TSource::BmpPalette) r.Table = TestPalette(100), r.ClrUsed = 100;
+    if (c.Source == TSource::BmpRepaired) r.Table = TestPalette(256);
+    if (c.Source == TSource::BmpGap) r.Gap = 24;
+    r.Pixels = StoredRows(SourcePixels(c, channels), std::size_t(c.Width) * channels, c.Height,
+                          c.Source != TSource::BmpTopDown);
+    if (c.Source == TSource::BmpShort) r.Pixels.resize(r.Pixels.size() * 2 / 3 + 5);
+    return BuildBmp(r);
+}
+
+std::vector<std::uint8_t> JpegFile(const TCase& c) {
+    TJpegFixture f;
+    f.Width = c.Width;
+    f.Height = c.Height;
+    f.Channels = c.Source == TSource::JpegGrey ? 1 : c.Source == TSource::JpegCmyk ? 4 : 3;
+    f.Pixels = SourcePixels(c, f.Channels);
+    f.Quality = 90;
+    f.Progressive = c.Source == TSource::JpegProgressive;
+    auto bytes = EncodeFixture(f);
+    if (c.Source == TSource::JpegShort) bytes.resize(bytes.size() / 2);
+    if (c.Source == TSource::JpegDamaged)
+        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; i += 2)
+            bytes[i] = 0xFF, bytes[i + 1] = 0xC4;
+    return bytes;
+}
+
+std::string WriteSource(const TTempDir& dir, const TCase& c) {
+    const std::string path = dir.File(std::string("source") + (IsBmp(c.Source) ? ".bmp" : ".jpg"));
+    WriteFileBytes(path, IsBmp(c.Source) ? BmpFile(c) : JpegFile(c));
+    return path;
+}
+
+TJobOptions Options(const TCase& c, const std::string& output) {
+    TJobOptions options;
+    options.Resolution = ResolutionNamed(c.Class);
+    options.Phase = c.Phase;
+    options.Geometry = c.Geometry;
+    options.Preview = c.Preview;
+    options.Nearest = c.Nearest;
+    options.Output = output;
+    return options;
+}
+
+TCorrectionHooks Hooks(int threads) {
+    TCorrectionHooks hooks;
+    hooks.IdlePriority = false;
+    hooks.Threads = threads;
+    return hooks;
+}
+
+struct TOutcome {
+    bool Streamed = false;
+    TJobResult Job;
+    std::vector<std::uint8_t> Bytes;
+};
+
+// RunCorrectionJob, noting whether the streamed way took the file.
+TOutcome RunStreamed(const std::string& input, const TJobOptions& options, int threads) {
+    TOutcome outcome;
+    try {
+        outcome.Streamed = RunStreamedJob(input, options, Hooks(threads), outcome.Job);
+    } catch (const std::exception& e) {
+        outcome.Streamed = true;
+        outcome.Job.Error = e.what();
+    }
+    if (!outcome.Streamed) outcome.Job = RunWholeCorrectionJob(input, options, Hooks(threads));
+    if (outcome.Job.Written) outcome.Bytes = ReadFileBytes(options.Output);
+    return outcome;
+}
+
+TOutcome RunWhole(const std::string& input, const TJobOptions& options) {
+    TOutcome outcome;
+    outcome.Job = RunWholeCorrectionJob(input, options, Hooks(2));
+    if (outcome.Job.Written) outcome.Bytes = ReadFileBytes(options.Output);
+    return outcome;
+}
+
+void ExpectSame(const TOutcome& streamed, const TOutcome& whole) {
+    EXPECT_EQ(streamed.Job.Written, whole.Job.Written);
+    EXPECT_EQ(streamed.Job.Error, whole.Job.Error);
+    EXPECT_EQ(streamed.Job.Warning, whole.Job.Warning);
+    EXPECT_EQ(streamed.Job.Resolution, whole.Job.Resolution);
+    EXPECT_EQ(streamed.Job.Phase, whole.Job.Phase);
+    ASSERT_EQ(streamed.Bytes.size(), whole.Bytes.size());
+    EXPECT_TRUE(streamed.Bytes == whole.Bytes) << "the files differ";
+}
+
+TEST(StreamedJob, WritesWhatTheWholeImageJobWrites) {
+    using S = TSource;
+    const TCase cases[] = {
+        {"250m phase 3", S::Bmp24, 130, 130, "250m"},
+        {"250m phase 0", S::Jpeg, 130, 130, "250m", 0},
+        {"250m Geometry", S::Jpeg, 150, 90, "250m", 3, true},
+        {"first band skipped, phase 25", S::Bmp24, 120, 120, "250m", 25},
+        {"last band ends on the last row", S::Bmp24, 120, 117, "250m", 3},
+        {"dark-row repair from 15 rows up", S::Jpeg, 120, 117, "250m", 3, true},
+        {"3 uncovered rows repaired", S::Bmp24, 120, 120, "250m", 3},
+        {"dark source rows at the bottom", S::Bmp24, 150, 130, "1km", 0, false, false, false, 20},
+        {"dark rows, 99 wide: no repair", S::Bmp24, 99, 130, "1km", 0, false, false, false, 9},
+        {"dark rows, 99 high: no repair", S::Bmp24, 130, 99, "500m", 0, false, false, false, 9},
+        {"no band at all", S::Bmp24, 50, 30, "250m", 3},
+        {"500m phase 0", S::Jpeg, 301, 77, "500m", 0},
+        {"1km phase 39", S::BmpTopDown, 203, 64, "1km", 39, true},
+        {"2km phase 2", S::Bmp24, 97, 53, "2km", 2},
+        {"2km phase 3: first band skipped", S::Bmp24, 97, 53, "2km", 3, true},
+        {"preview leaves outer bands white", S::Bmp24, 60, 200, "2km", 3, false, true},
+        {"preview with Geometry", S::Jpeg, 60, 360, "250m", 3, true, true},
+        {"Nearest with Geometry", S::Bmp24, 140, 100, "1km", 7, true, false, true},
+        {"Nearest preview", S::JpegGrey, 140, 240, "2km", 1, false, true, true},
+        {"4km: a copy", S::Bmp24, 33, 21, "4km", 3, true},
+        {"4km copy of a palette", S::BmpPalette, 33, 21, "4km", 3, true},
+        {"one column: a copy", S::Bmp24, 1, 50, "250m", 3, true},
+        {"one column JPEG", S::Jpeg, 1, 50, "1km", 3, true},
+        {"two columns", S::Bmp24, 2, 50, "2km", 3, true},
+        {"grey BMP", S::BmpGrey, 101, 111, "1km", 3, true},
+        {"palette BMP", S::BmpPalette, 101, 111, "1km", 3, true},
+        {"palette BMP, Nearest", S::BmpPalette, 101, 111, "500m", 5, false, false, true},
+        {"bfOffBits gap", S::BmpGap, 64, 80, "1km", 3},
+        {"BMP cut short", S::BmpShort, 120, 130, "1km", 3, true},
+        {"grey JPEG", S::JpegGrey, 211, 130, "1km", 3, true},
+        {"CMYK JPEG", S::JpegCmyk, 133, 90, "500m", 3, true},
+        {"progressive JPEG", S::JpegProgressive, 200, 150, "1km", 3, true},
+        {"JPEG cut short", S::JpegShort, 160, 160, "1km", 3, true},
+        {"damaged JPEG", S::JpegDamaged, 160, 160, "1km", 3, true},
+        {"10900 wide: the library rule", S::Bmp24, 10900, 12, "2km", 1},
+        {"10901 wide: pixel by pixel", S::Bmp24, 10901, 12, "2km", 1},
+        {"10901 wide with Geometry", S::Jpeg, 10901, 12, "2km", 2, true},
+        {"10901 wide, Nearest", S::Bmp24, 10901, 12, "2km", 1, false, false, true},
+        {"10901 wide grey: the library rule", S::BmpGrey, 10901, 12, "2km", 1},
+        {"8192 wide: the early orbit", S::Jpeg, 8192, 45, "250m", 3, true},
+        {"repaired BMP goes the whole way", S::BmpRepaired, 2080, 12, "2km", 3, true},
+        {"16-bit BMP goes the whole way", S::Bmp16, 40, 30, "2km", 3, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string input = WriteSource(dir, c);
+        const std::string ext = IsBmp(c.Source) ? ".bmp" : ".jpg";
+        const TOutcome whole = RunWhole(input, Options(c, dir.File("whole" + ext)));
+        ASSERT_TRUE(whole.Job.Written) << whole.Job.Error;
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            const TOutcome streamed =
+                RunStreamed(input, Options(c, dir.File("streamed" + ext)), threads);
+            EXPECT_EQ(streamed.Streamed, Streams(c.Source));
+            ExpectSame(streamed, whole);
+        }
+    }
+}
+
+// Failures read the same both ways, and a file that cannot be read is reported as
+// such whatever else would fail, as the whole job reads before it writes.
+TEST(StreamedJob, FailsAsTheWholeImageJobFails) {
+    struct TFailure {
+        const char* Name;
+        TSource Source;
+        std::size_t Cut;     // bytes left of the file, 0 for all
+        bool OutputIsInput;  // -o names the input itself
+        bool NoFolder;       // -o names a file in a folder that is not there
+    } failures[] = {
+        {"JPEG cut in its headers", TSource::Jpeg, 100, false, false},
+        {"JPEG cut in its headers, output folder missing", TSource::Jpeg, 100, false, true},
+        {"BMP cut in its headers", TSource::Bmp24, 40, false, false},
+        {"output is the input", TSource::Jpeg, 0, true, false},
+        {"output is the input, BMP", TSource::Bmp24, 0, true, false},
+        {"output folder missing", TSource::Bmp24, 0, false, true},
+        {"output folder missing, JPEG", TSource::Jpeg, 0, false, true},
+        {"damaged data, output folder missing", TSource::JpegDamaged, 0, false, true},
+    };
+    for (const TFailure& f : failures) {
+        SCOPED_TRACE(f.Name);
+        TTempDir dir;
+        const TCase c{f.Name, f.Source, 300, 200, "1km", 3, true};
+        const std::string input = WriteSource(dir, c);
+        auto bytes = ReadFileBytes(input);
+        if (f.Cut > 0) bytes.resize(f.Cut);
+        WriteFileBytes(input, bytes);
+        const std::string output = f.OutputIsInput ? input
+                                   : f.NoFolder    ? dir.File("none/out.jpg")
+                                                   : dir.File("out.jpg");
+        const TOutcome whole = RunWhole(input, Options(c, output));
+        ASSERT_FALSE(whole.Job.Written);
+        ExpectSame(RunStreamed(input, Options(c, output), 2), whole);
+        EXPECT_EQ(ReadFileBytes(input), bytes) << "the input was touched";
+    }
+}
+
+}  // namespace
+}  // namespace bowmend::test
