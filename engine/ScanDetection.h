@@ -1,0 +1,46 @@
+#pragma once
+// Finds the scan pattern of a swath image in its pixels: the resolution class (by its
+// scan height) and the phase, with how sure the finding is.
+//
+// Usage:
+//   const TScanPattern found = DetectScanPattern(image);
+//   if (found.Class) {
+//       settings.ResolutionIndex = *found.Class;  // 0 "250m" .. 3 "2km"
+//       settings.Phase = found.Phase;             // 0 .. scan height - 1
+//   }                                             // else: nothing found, say so
+//   const TPhaseFinding phase = DetectPhase(image, 1);  // the class is known: "500m"
+//   if (phase.Phase) settings.Phase = *phase.Phase;
+//
+// Phase p means the scans begin at rows r with (r + p) % s == 0, as the correction lays
+// its bands. Confidence runs from 0 to 1; "none" comes with a low one. Both calls read
+// 8, 24 and 32-bit images (of 32 bits the colour bytes only), never change them and
+// never throw for an image of any size.
+
+#include <optional>
+
+#include "ExtBitmap.h"
+
+namespace bowmend {
+
+// A resolution class by its index in the class list: 0 "250m", 1 "500m", 2 "1km",
+// 3 "2km". The classes a scan pattern can show.
+using TScanClass = int;
+constexpr TScanClass ScanClassCount = 4;
+
+struct TScanPattern {
+    std::optional<TScanClass> Class;  // none: no scan pattern found
+    int Phase = 0;                    // 0 when none
+    double Confidence = 0;
+};
+
+struct TPhaseFinding {
+    std::optional<int> Phase;
+    double Confidence = 0;
+};
+
+TScanPattern DetectScanPattern(const TExtBitmap& image);
+
+// For a class the user knows; throws std::invalid_argument for a class with no scans.
+TPhaseFinding DetectPhase(const TExtBitmap& image, TScanClass known);
+
+}  // namespace bowmend
