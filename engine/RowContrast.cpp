@@ -7,9 +7,10 @@ namespace bowmend {
 
 namespace {
 
-// Decorrelation of rows that are alike only through noise is near 1, of smooth ground
-// near 0; this keeps the ratio of two tiny values from meaning much.
-constexpr double Damping = 0.02;
+// Rows of smooth ground are almost alike, and how far from alike depends on the rounding
+// to whole levels, which a detector's gain shifts (striping); this keeps the ratio of two
+// such tiny decorrelations from meaning much.
+constexpr double Damping = 0.05;
 // Brightness variance (blue + green + red levels squared) at which a bin counts half.
 constexpr double TextureVariance = 9;
 // One jump may not outweigh many: a cloud edge along a row is no scan boundary.

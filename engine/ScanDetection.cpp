@@ -1,6 +1,7 @@
 #include "ScanDetection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Exceptions.h"
@@ -13,16 +14,16 @@ namespace bowmend {
 
 namespace {
 
-// Held-out evidence, in standard errors, that scans of the height found are there at all.
+// Held-out evidence, in standard errors, that scans of the height found are there at all;
+// more where the boundaries lie on JPEG block edges, as JPEG may have moved them there.
 constexpr double MinPatternZ = 5;
+constexpr double MinPatternZOnBlockEdges = 8;
+// How clearly block edges must show to count as such.
+constexpr double BlockEdgeZ = 3;
 // How far the best scan height must beat the next best, in standard errors.
 constexpr double MinHeightZ = 3;
-// The evidence at which confidence reaches one half.
-constexpr double HalfConfidenceZ = 2;
-
-double Confidence(double z) {
-    return z > 0 ? z * z / (z * z + HalfConfidenceZ * HalfConfidenceZ) : 0;
-}
+// x is the evidence over what a finding needs: one half at the line, 0.8 at twice it.
+double Confidence(double x) { return x > 0 ? x * x / (x * x + 1) : 0; }
 
 // Jumps with y % s == residue lie between a scan's last row and the next one's first.
 int PhaseOf(int residue, int s) { return ((-residue - 1) % s + s) % s; }
@@ -33,51 +34,51 @@ std::optional<TScanClass> ClassOf(int s) {
     return std::nullopt;
 }
 
+constexpr std::array<int, 4> Heights = {40, 20, 10, 5};
+
 TRowContrast Measure(const TExtBitmap& image) { return MeasureRowContrast(MeasureRowJumps(image)); }
 
-// Scans of height s at their best phase, all their boundary rows fitted together; the
-// evidence is 0 unless both halves and all rows agree on the phase.
-struct TPhaseEvidence {
+// Held-out evidence for scans of height s at their best phase.
+struct TPhase {
     double Z = 0;
-    int Residue = 0;
+    int Residue = 0;  // y % s of a boundary jump
+    double RequiredZ = MinPatternZ;
 };
-TPhaseEvidence PhaseEvidence(const TRowContrast& contrast, int s) {
-    const TScanEvidence e = GatherEvidence(contrast, s, s, true);
-    const bool agree = e.HalfResidue[0] == e.Residue && e.HalfResidue[1] == e.Residue;
-    if (!e.Cells.Usable || !agree) return {0, e.Residue};
-    return {TestCells(e.Cells, 0, s).Z(), e.Residue};
+TPhase FindPhase(const TRowContrast& contrast, int s) {
+    const TPhaseEvidence e = GatherPhaseEvidence(contrast, s);
+    TPhase p{0, e.Residue, MinPatternZ};
+    if (e.BlockEdgeZ > BlockEdgeZ) p.RequiredZ = MinPatternZOnBlockEdges;
+    if (e.Cells.Usable && e.Agree) p.Z = TestCells(e.Cells, 0, s).Z();
+    return p;
 }
 
-// The scan height that best explains which cells of the cycle end scans, and by how
-// much it beats the next best; rows scored with the signature of height fit.
+// The scan height that best explains which cells of the cycle from the anchor end scans,
+// and by how much it beats the next best (0: too few rows to tell).
 struct THeight {
-    int ScanHeight = 0;  // 0: too few rows to tell
+    int ScanHeight = 0;
     double Z = 0;
-    int Residue = 0;  // y % 40 of a boundary
 };
-THeight CompareHeights(const TRowContrast& contrast, int fit) {
-    const TScanEvidence e = GatherEvidence(contrast, fit, FoldRows, false);
+THeight CompareHeights(const TRowContrast& contrast, int fit, int anchor) {
+    const TCells cells = GatherCycleEvidence(contrast, fit, anchor);
     THeight h;
-    if (!e.Cells.Usable) return h;
+    if (!cells.Usable) return h;
     double best = -HUGE_VAL, second = -HUGE_VAL;
     for (int s : {40, 20, 10, 5}) {
-        const double l = ScanLikelihood(e.Cells, s);
+        const double l = ScanLikelihood(cells, s);
         if (l > best)
             second = best, best = l, h.ScanHeight = s;
         else if (l > second)
             second = l;
     }
     h.Z = std::sqrt(2 * (best - second));
-    h.Residue = e.Residue;
     return h;
 }
 
-// First with the signature of the boundary row alone, then with that of all the
-// boundaries of the height found, until the answer holds.
-THeight FindHeight(const TRowContrast& contrast) {
-    int fit = FoldRows;
+// Starting from the height whose phase stands out most, with the signature of all its
+// boundaries, and again with that of the height found, until the answer holds.
+THeight FindHeight(const TRowContrast& contrast, int fit, int anchor) {
     for (int round = 0; round < 3; ++round) {
-        const THeight h = CompareHeights(contrast, fit);
+        const THeight h = CompareHeights(contrast, fit, anchor);
         if (h.ScanHeight == 0 || h.ScanHeight == fit) return h;
         fit = h.ScanHeight;
     }
@@ -89,14 +90,24 @@ THeight FindHeight(const TRowContrast& contrast) {
 TScanPattern DetectScanPattern(const TExtBitmap& image) {
     const TRowContrast contrast = Measure(image);
     if (contrast.Row.empty()) return {};
-    const THeight height = FindHeight(contrast);
+    std::array<TPhase, 4> phases;
+    int strongest = 0;
+    for (int c = 0; c < 4; ++c) {
+        phases[c] = FindPhase(contrast, Heights[c]);
+        if (phases[c].Z > phases[strongest].Z) strongest = c;
+    }
+    // The boundary row of the 40-row cycle that fits best among those of that phase.
+    const int fit = Heights[strongest];
+    const int anchor =
+        BestResidue(FoldContrast(contrast, -1), FoldRows, phases[strongest].Residue, fit);
+    const THeight height = FindHeight(contrast, fit, anchor);
     const int s = height.ScanHeight;
     if (s == 0) return {};
-    const TPhaseEvidence phase = PhaseEvidence(contrast, s);
-    const double z = (phase.Residue - height.Residue) % s == 0 ? phase.Z : 0;
+    const TPhase& phase = phases[std::find(Heights.begin(), Heights.end(), s) - Heights.begin()];
+    const double z = (phase.Residue - anchor) % s == 0 ? phase.Z : 0;
     TScanPattern found;
-    found.Confidence = Confidence(z) * Confidence(height.Z);
-    if (z < MinPatternZ || height.Z < MinHeightZ) return found;
+    found.Confidence = Confidence(std::min(z / phase.RequiredZ, height.Z / MinHeightZ));
+    if (z < phase.RequiredZ || height.Z < MinHeightZ) return found;
     found.Class = ClassOf(s);
     found.Phase = PhaseOf(phase.Residue, s);
     return found;
@@ -107,10 +118,10 @@ TPhaseFinding DetectPhase(const TExtBitmap& image, TScanClass known) {
     if (!s) throw Exception("No scan pattern belongs to resolution class " + std::to_string(known));
     const TRowContrast contrast = Measure(image);
     if (contrast.Row.empty()) return {};
-    const TPhaseEvidence phase = PhaseEvidence(contrast, *s);
+    const TPhase phase = FindPhase(contrast, *s);
     TPhaseFinding found;
-    found.Confidence = Confidence(phase.Z);
-    if (phase.Z >= MinPatternZ) found.Phase = PhaseOf(phase.Residue, *s);
+    found.Confidence = Confidence(phase.Z / phase.RequiredZ);
+    if (phase.Z >= phase.RequiredZ) found.Phase = PhaseOf(phase.Residue, *s);
     return found;
 }
 

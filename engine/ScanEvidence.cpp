@@ -9,10 +9,6 @@ namespace {
 
 constexpr int MinRowsPerCell = 3;
 
-// A cell that ends no scan at any height: scan heights 40, 20, 10 and 5 all divide 40
-// and are multiples of 5.
-bool NeverBoundary(int k) { return k % 5 != 0; }
-
 struct TSums {
     double W = 0, WU = 0, WUU = 0, WW = 0;
     int Count = 0;
@@ -76,18 +72,30 @@ double NullVariance(const TCells& cells) {
 
 }  // namespace
 
-TScanEvidence GatherEvidence(const TRowContrast& contrast, int fit, int anchor, bool ownAnchors) {
-    TScanEvidence e;
-    e.Residue = BestResidue(FoldContrast(contrast, -1), anchor);
+TPhaseEvidence GatherPhaseEvidence(const TRowContrast& contrast, int s) {
+    TPhaseEvidence e;
+    const TBinFold all = FoldContrast(contrast, -1);
+    e.Residue = BestResidue(all, s);
+    if (s == FoldRows) e.BlockEdgeZ = BlockEdgeZ(all, e.Residue);
+    e.Agree = true;
     TCellSums sums{};
     for (int half = 0; half < 2; ++half) {
         const TBinFold fold = FoldContrast(contrast, half);
-        e.HalfResidue[half] = BestResidue(fold, anchor);
-        const int residue = ownAnchors ? e.HalfResidue[half] : e.Residue;
-        ScoreRows(contrast, 1 - half, FitBoundary(fold, fit, residue % fit), residue, sums);
+        const int residue = BestResidue(fold, s);
+        e.Agree = e.Agree && residue == e.Residue;
+        ScoreRows(contrast, 1 - half, FitBoundary(fold, s, residue), residue, sums);
     }
     e.Cells = Summarise(sums);
     return e;
+}
+
+TCells GatherCycleEvidence(const TRowContrast& contrast, int fit, int anchor) {
+    TCellSums sums{};
+    for (int half = 0; half < 2; ++half) {
+        const TBinFold fold = FoldContrast(contrast, half);
+        ScoreRows(contrast, 1 - half, FitBoundary(fold, fit, anchor % fit), anchor, sums);
+    }
+    return Summarise(sums);
 }
 
 double TCellTest::Z() const { return NullVariance > 0 ? Contrast / std::sqrt(NullVariance) : 0; }

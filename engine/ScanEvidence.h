@@ -21,17 +21,22 @@ struct TCells {
     bool Usable = false;  // every cell has a few rows
 };
 
-struct TScanEvidence {
-    int Residue = 0;                   // y % anchor height of the boundary jumps, all rows
-    std::array<int, 2> HalfResidue{};  // the same found by each half alone
-    TCells Cells;
+// Scans of height s at the phase that fits them best. Each half finds that phase itself,
+// so that not even that choice has seen the rows it scores; the evidence counts only if
+// both halves and all rows agree.
+struct TPhaseEvidence {
+    int Residue = 0;  // y % s of the boundary jumps
+    bool Agree = false;
+    // For 40-row scans, whose boundaries all lie in one JPEG block row: how clearly that
+    // block row's edges show (see BlockEdgeZ).
+    double BlockEdgeZ = 0;
+    TCells Cells;  // counted from each half's boundary row
 };
+TPhaseEvidence GatherPhaseEvidence(const TRowContrast& contrast, int s);
 
-// The boundary row is the one scans of height `anchor` fit best; the rows are scored
-// with the signature of scans of height `fit` (a divisor of `anchor`) through it. With
-// ownAnchors each half also finds the boundary row itself, so that not even that choice
-// has seen the rows it scores; otherwise all rows choose it.
-TScanEvidence GatherEvidence(const TRowContrast& contrast, int fit, int anchor, bool ownAnchors);
+// The cycle counted from a given boundary row (y % 40 == anchor), the rows scored with
+// the signature of the scans of height `fit` through it.
+TCells GatherCycleEvidence(const TRowContrast& contrast, int fit, int anchor);
 
 // The mean of cells first, first + step, ... below 40, with its variance as measured and
 // the variance it would have without a boundary there: that of the cells that hold none

@@ -1,6 +1,7 @@
 #include "ScanFold.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bowmend {
 
@@ -78,14 +79,41 @@ TBoundaryFit FitBoundary(const TBinFold& fold, int s, int residue) {
     return fit;
 }
 
-int BestResidue(const TBinFold& fold, int s) {
-    int best = 0;
+int BestResidue(const TBinFold& fold, int s, int given, int step) {
+    int best = given % step;
     double most = -1;
-    for (int o = 0; o < s; ++o) {
+    for (int o = given % step; o < s; o += step) {
         const double chi = FitBoundary(fold, s, o).ChiSquare;
         if (chi > most) most = chi, best = o;
     }
     return best;
+}
+
+}  // namespace bowmend
+
+namespace bowmend {
+
+double BlockEdgeZ(const TBinFold& fold, int residue) {
+    double sum = 0, sumSq = 0;
+    int bins = 0;
+    for (int b = 0; b < fold.Bins; ++b) {
+        double mates = 0, others = 0;
+        int m = 0, o = 0;
+        for (int k = 1; k < FoldRows; ++k) {
+            if (!NeverBoundary(k)) continue;
+            const double v = fold.Mean[fold.Cell(b, (residue + k) % FoldRows)];
+            if (k % BlockRows == 0)
+                mates += v, ++m;
+            else
+                others += v, ++o;
+        }
+        const double d = mates / m - others / o;
+        sum += d, sumSq += d * d, ++bins;
+    }
+    if (bins < 2) return 0;
+    const double mean = sum / bins;
+    const double variance = (sumSq - bins * mean * mean) / (bins - 1);
+    return variance > 0 ? mean / std::sqrt(variance / bins) : 0;
 }
 
 }  // namespace bowmend

@@ -12,6 +12,10 @@ namespace bowmend {
 constexpr int FoldRows = 40;  // every scan height divides it
 constexpr int BlockRows = 8;  // JPEG blocks; their edges are compared only among themselves
 
+// A row k rows after a boundary row that ends no scan at any height: all heights (40, 20,
+// 10, 5) are multiples of 5.
+constexpr bool NeverBoundary(int k) { return k % 5 != 0; }
+
 struct TBinFold {
     int Bins = 0;
     // Per bin, FoldRows cells: the weighted mean contrast of the jumps with y % 40 == r,
@@ -35,6 +39,14 @@ struct TBoundaryFit {
 
 // Scans of height s whose boundary jumps have y % s == residue.
 TBoundaryFit FitBoundary(const TBinFold& fold, int s, int residue);
-int BestResidue(const TBinFold& fold, int s);
+// The residue of height s that fits best, among those congruent to `given` modulo
+// `step` (a divisor of s; 1 allows all).
+int BestResidue(const TBinFold& fold, int s, int given = 0, int step = 1);
+
+// How clearly the JPEG block row of a boundary row (the rows 8, 16, ... away from it
+// that end no scan at any height) stands out from the other rows that end none, in
+// standard errors over the bins. A boundary on a block edge can be one that JPEG moved
+// there from the row beside it.
+double BlockEdgeZ(const TBinFold& fold, int residue);
 
 }  // namespace bowmend
