@@ -20,34 +20,37 @@ constexpr double MaxContrast = 2;
 // boundaries on the jumps around them.
 constexpr int Around = 40;
 
+void AddWindow(const TRowJumps& jumps, const TRowJumps::TWindow& window, TRowContrast& c) {
+    const int bins = jumps.Bins;
+    const std::size_t first = jumps.Index(window, 0);
+    // The log decorrelation down the window, and its running sums, per bin.
+    std::vector<double> level(static_cast<std::size_t>(window.Count) * bins);
+    std::vector<double> sums(level.size() + bins, 0.0);
+    for (std::size_t k = 0; k < level.size(); ++k) {
+        level[k] = std::log(jumps.Jump[first + k] + Damping);
+        sums[k + bins] = sums[k] + level[k];
+    }
+    for (int i = 0; i < window.Count; ++i) {
+        const std::size_t from = std::clamp(i - Around / 2, 0, window.Count - Around) * bins;
+        const std::size_t to = from + Around * bins;
+        c.Row.push_back(window.FirstRow + i);
+        for (int b = 0; b < bins; ++b) {
+            const std::size_t at = static_cast<std::size_t>(i) * bins + b;
+            const double x = level[at] - (sums[to + b] - sums[from + b]) / Around;
+            const double t = jumps.Texture[first + at];
+            c.Contrast.push_back(static_cast<float>(std::clamp(x, -MaxContrast, MaxContrast)));
+            c.Weight.push_back(static_cast<float>(t / (t + TextureVariance)));
+        }
+    }
+}
+
 }  // namespace
 
 TRowContrast MeasureRowContrast(const TRowJumps& jumps) {
     TRowContrast c;
     c.Bins = jumps.Bins;
-    const int bins = jumps.Bins;
-    for (const TRowJumps::TWindow& window : jumps.Windows) {
-        if (window.Count < Around) continue;
-        // Running sums of the log decorrelation down the window, per bin.
-        std::vector<double> sums(static_cast<std::size_t>(window.Count + 1) * bins, 0.0);
-        for (int i = 0; i < window.Count; ++i)
-            for (int b = 0; b < bins; ++b)
-                sums[(i + 1) * bins + b] =
-                    sums[i * bins + b] + std::log(jumps.Jump[jumps.Index(window, i) + b] + Damping);
-        for (int i = 0; i < window.Count; ++i) {
-            const int first = std::clamp(i - Around / 2, 0, window.Count - Around);
-            c.Row.push_back(window.FirstRow + i);
-            for (int b = 0; b < bins; ++b) {
-                const double level =
-                    (sums[(first + Around) * bins + b] - sums[first * bins + b]) / Around;
-                const std::size_t at = jumps.Index(window, i) + b;
-                const double x = std::log(jumps.Jump[at] + Damping) - level;
-                const double t = jumps.Texture[at];
-                c.Contrast.push_back(static_cast<float>(std::clamp(x, -MaxContrast, MaxContrast)));
-                c.Weight.push_back(static_cast<float>(t / (t + TextureVariance)));
-            }
-        }
-    }
+    for (const TRowJumps::TWindow& window : jumps.Windows)
+        if (window.Count >= Around) AddWindow(jumps, window, c);
     return c;
 }
 

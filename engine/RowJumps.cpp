@@ -13,7 +13,7 @@ namespace {
 
 // Enough rows and columns for a steady answer; more only cost time. Each bin reads one
 // run of neighbouring columns, which keeps the memory read small.
-constexpr int MaxJumpRows = 4000;
+constexpr int MaxJumpRows = 2400;
 constexpr int WindowRows = 400;
 constexpr int MaxBins = 32;
 constexpr int MinColumnsPerBin = 16;

@@ -34,7 +34,8 @@ std::optional<TScanClass> ClassOf(int s) {
     return std::nullopt;
 }
 
-constexpr std::array<int, 4> Heights = {40, 20, 10, 5};
+constexpr int HeightCount = 4;
+constexpr std::array<int, HeightCount> Heights = {40, 20, 10, 5};
 
 TRowContrast Measure(const TExtBitmap& image) { return MeasureRowContrast(MeasureRowJumps(image)); }
 
@@ -44,8 +45,8 @@ struct TPhase {
     int Residue = 0;  // y % s of a boundary jump
     double RequiredZ = MinPatternZ;
 };
-TPhase FindPhase(const TRowContrast& contrast, int s) {
-    const TPhaseEvidence e = GatherPhaseEvidence(contrast, s);
+TPhase FindPhase(const TFolds& folds, int s) {
+    const TPhaseEvidence e = GatherPhaseEvidence(folds, s);
     TPhase p{0, e.Residue, MinPatternZ};
     if (e.BlockEdgeZ > BlockEdgeZ) p.RequiredZ = MinPatternZOnBlockEdges;
     if (e.Cells.Usable && e.Agree) p.Z = TestCells(e.Cells, 0, s).Z();
@@ -58,12 +59,12 @@ struct THeight {
     int ScanHeight = 0;
     double Z = 0;
 };
-THeight CompareHeights(const TRowContrast& contrast, int fit, int anchor) {
-    const TCells cells = GatherCycleEvidence(contrast, fit, anchor);
+THeight CompareHeights(const TFolds& folds, int fit, int anchor) {
+    const TCells cells = GatherCycleEvidence(folds, fit, anchor);
     THeight h;
     if (!cells.Usable) return h;
     double best = -HUGE_VAL, second = -HUGE_VAL;
-    for (int s : {40, 20, 10, 5}) {
+    for (int s : Heights) {
         const double l = ScanLikelihood(cells, s);
         if (l > best)
             second = best, best = l, h.ScanHeight = s;
@@ -76,9 +77,9 @@ THeight CompareHeights(const TRowContrast& contrast, int fit, int anchor) {
 
 // Starting from the height whose phase stands out most, with the signature of all its
 // boundaries, and again with that of the height found, until the answer holds.
-THeight FindHeight(const TRowContrast& contrast, int fit, int anchor) {
+THeight FindHeight(const TFolds& folds, int fit, int anchor) {
     for (int round = 0; round < 3; ++round) {
-        const THeight h = CompareHeights(contrast, fit, anchor);
+        const THeight h = CompareHeights(folds, fit, anchor);
         if (h.ScanHeight == 0 || h.ScanHeight == fit) return h;
         fit = h.ScanHeight;
     }
@@ -90,17 +91,17 @@ THeight FindHeight(const TRowContrast& contrast, int fit, int anchor) {
 TScanPattern DetectScanPattern(const TExtBitmap& image) {
     const TRowContrast contrast = Measure(image);
     if (contrast.Row.empty()) return {};
-    std::array<TPhase, 4> phases;
-    int strongest = 0;
-    for (int c = 0; c < 4; ++c) {
-        phases[c] = FindPhase(contrast, Heights[c]);
-        if (phases[c].Z > phases[strongest].Z) strongest = c;
-    }
-    // The boundary row of the 40-row cycle that fits best among those of that phase.
+    const TFolds folds(contrast);
+    std::array<TPhase, HeightCount> phases;
+    for (int h = 0; h < HeightCount; ++h) phases[h] = FindPhase(folds, Heights[h]);
+    const int strongest = static_cast<int>(
+        std::max_element(phases.begin(), phases.end(),
+                         [](const TPhase& a, const TPhase& b) { return a.Z < b.Z; }) -
+        phases.begin());
+    // Of the boundary rows of the 40-row cycle in that phase, the one that fits best.
     const int fit = Heights[strongest];
-    const int anchor =
-        BestResidue(FoldContrast(contrast, -1), FoldRows, phases[strongest].Residue, fit);
-    const THeight height = FindHeight(contrast, fit, anchor);
+    const int anchor = BestResidue(folds.All, FoldRows, phases[strongest].Residue, fit);
+    const THeight height = FindHeight(folds, fit, anchor);
     const int s = height.ScanHeight;
     if (s == 0) return {};
     const TPhase& phase = phases[std::find(Heights.begin(), Heights.end(), s) - Heights.begin()];
@@ -118,7 +119,7 @@ TPhaseFinding DetectPhase(const TExtBitmap& image, TScanClass known) {
     if (!s) throw Exception("No scan pattern belongs to resolution class " + std::to_string(known));
     const TRowContrast contrast = Measure(image);
     if (contrast.Row.empty()) return {};
-    const TPhase phase = FindPhase(contrast, *s);
+    const TPhase phase = FindPhase(TFolds(contrast), *s);
     TPhaseFinding found;
     found.Confidence = Confidence(phase.Z / phase.RequiredZ);
     if (phase.Z >= phase.RequiredZ) found.Phase = PhaseOf(phase.Residue, *s);

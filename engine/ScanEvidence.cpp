@@ -72,28 +72,32 @@ double NullVariance(const TCells& cells) {
 
 }  // namespace
 
-TPhaseEvidence GatherPhaseEvidence(const TRowContrast& contrast, int s) {
+TFolds::TFolds(const TRowContrast& contrast)
+    : Contrast(contrast),
+      All(FoldContrast(contrast, -1)),
+      Half{FoldContrast(contrast, 0), FoldContrast(contrast, 1)} {}
+
+TPhaseEvidence GatherPhaseEvidence(const TFolds& folds, int s) {
     TPhaseEvidence e;
-    const TBinFold all = FoldContrast(contrast, -1);
-    e.Residue = BestResidue(all, s);
-    if (s == FoldRows) e.BlockEdgeZ = BlockEdgeZ(all, e.Residue);
+    e.Residue = BestResidue(folds.All, s);
+    if (s == FoldRows) e.BlockEdgeZ = BlockEdgeZ(folds.All, e.Residue);
     e.Agree = true;
     TCellSums sums{};
     for (int half = 0; half < 2; ++half) {
-        const TBinFold fold = FoldContrast(contrast, half);
+        const TBinFold& fold = folds.Half[half];
         const int residue = BestResidue(fold, s);
         e.Agree = e.Agree && residue == e.Residue;
-        ScoreRows(contrast, 1 - half, FitBoundary(fold, s, residue), residue, sums);
+        ScoreRows(folds.Contrast, 1 - half, FitBoundary(fold, s, residue), residue, sums);
     }
     e.Cells = Summarise(sums);
     return e;
 }
 
-TCells GatherCycleEvidence(const TRowContrast& contrast, int fit, int anchor) {
+TCells GatherCycleEvidence(const TFolds& folds, int fit, int anchor) {
     TCellSums sums{};
     for (int half = 0; half < 2; ++half) {
-        const TBinFold fold = FoldContrast(contrast, half);
-        ScoreRows(contrast, 1 - half, FitBoundary(fold, fit, anchor % fit), anchor, sums);
+        const TBoundaryFit boundary = FitBoundary(folds.Half[half], fit, anchor % fit);
+        ScoreRows(folds.Contrast, 1 - half, boundary, anchor, sums);
     }
     return Summarise(sums);
 }

@@ -12,6 +12,14 @@
 
 namespace bowmend {
 
+// The rows folded once: all of them, and the two halves.
+struct TFolds {
+    explicit TFolds(const TRowContrast& contrast);
+    const TRowContrast& Contrast;
+    TBinFold All;
+    std::array<TBinFold, 2> Half;
+};
+
 // Per cell k of the cycle, counted from the boundary row: how far its rows score beyond
 // those of the cells in the same JPEG block row that end no scan at any height (1 is a
 // typical boundary, 0 none), and the variance of that figure.
@@ -32,11 +40,11 @@ struct TPhaseEvidence {
     double BlockEdgeZ = 0;
     TCells Cells;  // counted from each half's boundary row
 };
-TPhaseEvidence GatherPhaseEvidence(const TRowContrast& contrast, int s);
+TPhaseEvidence GatherPhaseEvidence(const TFolds& folds, int s);
 
 // The cycle counted from a given boundary row (y % 40 == anchor), the rows scored with
 // the signature of the scans of height `fit` through it.
-TCells GatherCycleEvidence(const TRowContrast& contrast, int fit, int anchor);
+TCells GatherCycleEvidence(const TFolds& folds, int fit, int anchor);
 
 // The mean of cells first, first + step, ... below 40, with its variance as measured and
 // the variance it would have without a boundary there: that of the cells that hold none
