@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds optimised, makes a 250 m granule (5416 x 8120) with the swath generator, runs
-# the benchmark cases, then times bowmend-cli itself and reads its peak memory.
+# the benchmark cases, then times bowmend-cli itself and reads its peak memory, and
+# ends with the sweep of the scan-pattern detection over generated swaths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -9,7 +10,7 @@ command -v /usr/bin/time >/dev/null || apt-get install -y -qq time
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target bowmend_bench bowmend-cli bowmend-swathgen
+cmake --build "$build" --target bowmend_bench bowmend-cli bowmend-swathgen bowmend-detect-sweep
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,3 +26,5 @@ for input in "$work/granule.250m.jpg" "$work/granule.bmp"; do
       "$build/cli/bowmend-cli" -q --class 250m --phase 3 --geometry "$input"
   done
 done
+
+"$build/bench/bowmend-detect-sweep" --count "${SWEEP_COUNT:-200}"
