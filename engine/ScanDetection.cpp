@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "Exceptions.h"
 #include "Resolution.h"
@@ -49,7 +50,7 @@ TPhase FindPhase(const TFolds& folds, int s) {
     const TPhaseEvidence e = GatherPhaseEvidence(folds, s);
     TPhase p{0, e.Residue, MinPatternZ};
     if (e.BlockEdgeZ > BlockEdgeZ) p.RequiredZ = MinPatternZOnBlockEdges;
-    if (e.Cells.Usable && e.Agree) p.Z = TestCells(e.Cells, 0, s).Z();
+    if (e.Cells.Usable && e.Agree) p.Z = BoundaryZ(e.Cells, s);
     return p;
 }
 
@@ -86,6 +87,10 @@ THeight FindHeight(const TFolds& folds, int fit, int anchor) {
     return {};
 }
 
+int IndexOf(int s) {
+    return static_cast<int>(std::find(Heights.begin(), Heights.end(), s) - Heights.begin());
+}
+
 }  // namespace
 
 TScanPattern DetectScanPattern(const TExtBitmap& image) {
@@ -93,18 +98,18 @@ TScanPattern DetectScanPattern(const TExtBitmap& image) {
     if (contrast.Row.empty()) return {};
     const TFolds folds(contrast);
     std::array<TPhase, HeightCount> phases;
-    for (int h = 0; h < HeightCount; ++h) phases[h] = FindPhase(folds, Heights[h]);
-    const int strongest = static_cast<int>(
-        std::max_element(phases.begin(), phases.end(),
-                         [](const TPhase& a, const TPhase& b) { return a.Z < b.Z; }) -
-        phases.begin());
+    int strongest = 0;
+    for (int h = 0; h < HeightCount; ++h) {
+        phases[h] = FindPhase(folds, Heights[h]);
+        if (phases[h].Z > phases[strongest].Z) strongest = h;
+    }
     // Of the boundary rows of the 40-row cycle in that phase, the one that fits best.
     const int fit = Heights[strongest];
     const int anchor = BestResidue(folds.All, FoldRows, phases[strongest].Residue, fit);
     const THeight height = FindHeight(folds, fit, anchor);
     const int s = height.ScanHeight;
     if (s == 0) return {};
-    const TPhase& phase = phases[std::find(Heights.begin(), Heights.end(), s) - Heights.begin()];
+    const TPhase& phase = phases[IndexOf(s)];
     const double z = (phase.Residue - anchor) % s == 0 ? phase.Z : 0;
     TScanPattern found;
     found.Confidence = Confidence(std::min(z / phase.RequiredZ, height.Z / MinHeightZ));

@@ -40,7 +40,7 @@ struct TPhaseFinding {
 
 TScanPattern DetectScanPattern(const TExtBitmap& image);
 
-// For a class the user knows; throws std::invalid_argument for a class with no scans.
+// For a class the user knows; throws Exception for a class without scans ("4km", -1).
 TPhaseFinding DetectPhase(const TExtBitmap& image, TScanClass known);
 
 }  // namespace bowmend

@@ -102,17 +102,12 @@ TCells GatherCycleEvidence(const TFolds& folds, int fit, int anchor) {
     return Summarise(sums);
 }
 
-double TCellTest::Z() const { return NullVariance > 0 ? Contrast / std::sqrt(NullVariance) : 0; }
-
-TCellTest TestCells(const TCells& cells, int first, int step) {
-    TCellTest t;
+double BoundaryZ(const TCells& cells, int s) {
+    double sum = 0;
     int count = 0;
-    for (int k = first; k < FoldRows; k += step)
-        t.Contrast += cells.Contrast[k], t.Variance += cells.Variance[k], ++count;
-    t.Contrast /= count;
-    t.Variance /= count * count;
-    t.NullVariance = NullVariance(cells) / count;
-    return t;
+    for (int k = 0; k < FoldRows; k += s) sum += cells.Contrast[k], ++count;
+    const double variance = NullVariance(cells) / count;
+    return variance > 0 ? sum / count / std::sqrt(variance) : 0;
 }
 
 double ScanLikelihood(const TCells& cells, int s) {

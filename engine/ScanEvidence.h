@@ -46,17 +46,9 @@ TPhaseEvidence GatherPhaseEvidence(const TFolds& folds, int s);
 // the signature of the scans of height `fit` through it.
 TCells GatherCycleEvidence(const TFolds& folds, int fit, int anchor);
 
-// The mean of cells first, first + step, ... below 40, with its variance as measured and
-// the variance it would have without a boundary there: that of the cells that hold none
-// under any scan height, taken from their scatter where that is the larger.
-struct TCellTest {
-    double Contrast = 0;
-    double Variance = 0;
-    double NullVariance = 0;
-    // How many standard errors above nothing.
-    double Z() const;
-};
-TCellTest TestCells(const TCells& cells, int first, int step);
+// How far the cells 0, s, 2s, ... stand out together, in standard errors of cells that
+// end no scan at any height (taken from their scatter where that is the larger).
+double BoundaryZ(const TCells& cells, int s);
 
 // How well scans of height s explain the cells that could end a scan (every fifth):
 // those s, 2s, ... from the boundary row share one mean with it, the others have none.

@@ -89,10 +89,6 @@ int BestResidue(const TBinFold& fold, int s, int given, int step) {
     return best;
 }
 
-}  // namespace bowmend
-
-namespace bowmend {
-
 double BlockEdgeZ(const TBinFold& fold, int residue) {
     double sum = 0, sumSq = 0;
     int bins = 0;
