@@ -19,6 +19,14 @@ constexpr int MaxBins = 32;
 constexpr int MinColumnsPerBin = 16;
 constexpr int RunColumns = 48;
 
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // Brightness (blue + green + red, or three times the grey level) of every bin's run.
 class TBrightness {
 public:
@@ -29,6 +37,7 @@ public:
             const int last = static_cast<int>(static_cast<long long>(b + 1) * width / bins);
             const int run = std::min(last - first, RunColumns);
             FRuns.push_back({first + (last - first - run) / 2, run});
+            FValues += run;
         }
         FBytes = BitsPerPixel(image.PixelFormat()) / 8;
         const TPalette& palette = image.Palette();
@@ -40,15 +49,16 @@ public:
     }
 
     int Run(int bin) const { return FRuns[bin].Count; }
+    int Values() const { return FValues; }
 
     // The runs lie far apart in memory; asking for a row's runs a few rows ahead keeps
     // the reading from waiting on each of them.
-    void Prefetch(int y) const {
+    void PrefetchRow(int y) const {
         if (y >= FImage.Height()) return;
         const std::uint8_t* row = FImage.ScanLine(y);
         for (const TRun& r : FRuns) {
             const std::uint8_t* p = row + static_cast<std::size_t>(r.First) * FBytes;
-            for (int at = 0; at < r.Count * FBytes; at += 64) __builtin_prefetch(p + at);
+            for (int at = 0; at < r.Count * FBytes; at += 64) Prefetch(p + at);
         }
     }
 
@@ -71,6 +81,7 @@ private:
     };
     const TExtBitmap& FImage;
     std::vector<TRun> FRuns;
+    int FValues = 0;
     int FBytes = 3;
     std::array<std::int16_t, 256> FGrey{};
 };
@@ -103,6 +114,22 @@ void Compare(const std::int16_t* a, const std::int16_t* b, int n, float& jump, f
     texture = static_cast<float>(std::min(varA, varB));
 }
 
+// Jumps first .. last - 1 of one window.
+void MeasureWindow(const TBrightness& brightness, const TRowJumps::TWindow& w, int first, int last,
+                   TRowJumps& jumps) {
+    std::vector<std::int16_t> above(brightness.Values()), below(brightness.Values());
+    brightness.Row(w.FirstRow + first, above.data());
+    for (int i = first; i < last; ++i) {
+        brightness.PrefetchRow(w.FirstRow + i + 4);
+        brightness.Row(w.FirstRow + i + 1, below.data());
+        const std::size_t at = jumps.Index(w, i);
+        for (int b = 0, v = 0; b < jumps.Bins; v += brightness.Run(b), ++b)
+            Compare(&above[v], &below[v], brightness.Run(b), jumps.Jump[at + b],
+                    jumps.Texture[at + b]);
+        above.swap(below);
+    }
+}
+
 }  // namespace
 
 TRowJumps MeasureRowJumps(const TExtBitmap& image, int threads) {
@@ -114,30 +141,16 @@ TRowJumps MeasureRowJumps(const TExtBitmap& image, int threads) {
     jumps.Jump.assign(total, 1.0f);
     jumps.Texture.assign(total, 0.0f);
     const TBrightness brightness(image, jumps.Bins);
-    int values = 0;
-    for (int b = 0; b < jumps.Bins; ++b) values += brightness.Run(b);
     // Every thread takes whole windows, or a share of the only one.
-    const int windows = static_cast<int>(jumps.Windows.size());
-    const int parts = windows > 1 ? windows : std::max(1, EffectiveThreads(threads));
-    ParallelFor(0, parts, threads, [&](int lo, int hi) {
-        std::vector<std::int16_t> above(values), below(values);
-        for (int part = lo; part < hi; ++part) {
-            const TRowJumps::TWindow& w = jumps.Windows[windows > 1 ? part : 0];
-            const int first = windows > 1 ? 0 : part * w.Count / parts;
-            const int last = windows > 1 ? w.Count : (part + 1) * w.Count / parts;
-            if (first >= last) continue;
-            brightness.Row(w.FirstRow + first, above.data());
-            for (int i = first; i < last; ++i) {
-                brightness.Prefetch(w.FirstRow + i + 4);
-                brightness.Row(w.FirstRow + i + 1, below.data());
-                const std::size_t at = jumps.Index(w, i);
-                for (int b = 0, v = 0; b < jumps.Bins; v += brightness.Run(b), ++b)
-                    Compare(&above[v], &below[v], brightness.Run(b), jumps.Jump[at + b],
-                            jumps.Texture[at + b]);
-                above.swap(below);
-            }
-        }
-    });
+    const std::vector<TRowJumps::TWindow>& windows = jumps.Windows;
+    if (windows.size() > 1)
+        ParallelFor(0, static_cast<int>(windows.size()), threads, [&](int lo, int hi) {
+            for (int k = lo; k < hi; ++k)
+                MeasureWindow(brightness, windows[k], 0, windows[k].Count, jumps);
+        });
+    else
+        ParallelFor(0, windows[0].Count, threads,
+                    [&](int lo, int hi) { MeasureWindow(brightness, windows[0], lo, hi, jumps); });
     return jumps;
 }
 
