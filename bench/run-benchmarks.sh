@@ -2,7 +2,8 @@
 # Builds optimised, makes a 250 m granule (5416 x 8120) and a pass four granules long
 # with the swath generator, runs the benchmark cases, then times bowmend-cli itself on
 # each and reads its peak memory. With Qt, also the window's figures: painting a view
-# of a 9320 x 8120 result, and the window's memory with that result loaded.
+# of a 9320 x 8120 result, and the window's memory with that result loaded;
+# and ends with the sweep of the scan-pattern detection over generated swaths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -60,3 +61,5 @@ fi
 if [ -d "$build/python/bowmend" ]; then
   /usr/bin/python3 bench/python_bench.py "$build" 20
 fi
+
+"$build/bench/bowmend-detect-sweep" --count "${SWEEP_COUNT:-200}"

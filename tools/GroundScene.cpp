@@ -59,10 +59,12 @@ bool TGroundScene::OnRoad(double xKm, double yKm) const {
 }
 
 TRgb TGroundScene::Colour(double xKm, double yKm) const {
+    const TRgb sea{20, 55, 110};
+    if (FKind == TSceneKind::Sea) return sea;
     // Land rises to the east; the coast is where the rough relief crosses sea level.
     const double relief = Fractal(xKm / 220, yKm / 220, 6) + xKm / 2400;
     const bool land = relief > 0.5;
-    TRgb ground{20, 55, 110};
+    TRgb ground = sea;
     if (land) {
         const double field = Noise(xKm / 6, yKm / 6, 11);
         ground = Mix({70, 110, 45}, {150, 130, 80}, field);
@@ -71,7 +73,8 @@ TRgb TGroundScene::Colour(double xKm, double yKm) const {
         ground = Mix(ground, {35, 85, 140}, Noise(xKm / 30, yKm / 30, 12));
     }
     const double cloud = Fractal(xKm / 90 + 50, yKm / 90 - 20, 5);
-    const double cover = std::clamp((cloud - 0.55) * 5, 0.0, 0.95);
+    const double cover = FKind == TSceneKind::Overcast ? std::clamp((cloud - 0.3) * 8, 0.0, 1.0)
+                                                       : std::clamp((cloud - 0.55) * 5, 0.0, 0.95);
     return Mix(ground, {245, 245, 250}, cover);
 }
 

@@ -11,9 +11,14 @@ struct TRgb {
     double R, G, B;
 };
 
+// Ground: the mixed scene. Sea: open sea of one colour, without a feature.
+// Overcast: the same ground under a cloud deck with few gaps.
+enum class TSceneKind { Ground, Sea, Overcast };
+
 class TGroundScene {
 public:
-    explicit TGroundScene(std::uint32_t seed) : FSeed(seed) {}
+    explicit TGroundScene(std::uint32_t seed, TSceneKind kind = TSceneKind::Ground)
+        : FSeed(seed), FKind(kind) {}
     TRgb Colour(double xKm, double yKm) const;
 
 private:
@@ -22,6 +27,7 @@ private:
     bool OnRoad(double xKm, double yKm) const;
 
     std::uint32_t FSeed;
+    TSceneKind FKind;
 };
 
 }  // namespace bowmend::tools

@@ -1,0 +1,168 @@
+// The scan pattern found in generated swaths: every class and several phases, and the
+// disguises real files bring. Each case names what a simpler detector makes of it.
+
+#include <gtest/gtest.h>
+
+#include "Exceptions.h"
+#include "ExtBitmap.h"
+#include "JPEG_IO.h"
+#include "ScanDetection.h"
+#include "Swath.h"
+#include "TestFiles.h"
+
+namespace bowmend {
+namespace {
+
+using tools::TSceneKind;
+using tools::TSwathOptions;
+
+struct TCase {
+    const char* Fault;  // what a simpler detector answers
+    const char* Resolution;
+    int Rows, Phase;
+    int CropLeft = 0, Width = 0;
+    bool Grey = false, Flip = false, Mirror = false;
+    double Striping = 0;
+    int JpegQuality = 0;
+};
+
+TSwathOptions Options(const TCase& c) {
+    TSwathOptions o;
+    tools::SetResolution(o.Model, c.Resolution);
+    o.Rows = c.Rows;
+    o.Phase = c.Phase;
+    o.Supersample = 1;
+    o.Seed = 7;
+    o.CropLeft = c.CropLeft;
+    o.Width = c.Width;
+    o.Grey = c.Grey;
+    o.Flip = c.Flip;
+    o.Mirror = c.Mirror;
+    o.Striping = c.Striping;
+    return o;
+}
+
+// Through a JPEG file and back, as a JPEG input reaches the detection.
+void JpegRoundTrip(TExtBitmap& image, int quality) {
+    const test::TTempDir dir;
+    const std::string file = dir.File("swath.jpg");
+    ASSERT_TRUE(WriteBitmapAsJpeg(image, file, quality, "", false));
+    ASSERT_TRUE(ReadJpegIntoBitmap(&image, file, true, 0));
+}
+
+TExtBitmap Swath(const TSwathOptions& options, int jpegQuality = 0) {
+    TExtBitmap image;
+    tools::MakeSwath(options, image);
+    if (jpegQuality) JpegRoundTrip(image, jpegQuality);
+    return image;
+}
+
+TResolution ClassNamed(const char* resolution) { return *ResolutionNamed(resolution); }
+
+const TCase Found[] = {
+    {"a 40-row cycle also repeats every 20, 10 and 5 rows: the finest period that fits "
+     "says 2km",
+     "250m", 200, 17},
+    {"20-row scans fill the 40-row fold twice: the longest period that fits says 250m", "500m", 240,
+     9, 0, 0, true},
+    {"where neighbouring 2 km scans meet edge to edge the boundary jump sinks instead of "
+     "rising: the largest folded row difference is no boundary",
+     "2km", 300, 4},
+    {"JPEG block edges every 8 rows, and 40 is a multiple of 8: folded row differences peak "
+     "at a block edge",
+     "1km", 300, 5, 0, 0, false, false, false, 0, 75},
+    {"flipped upside down: the phase counts from the other end", "500m", 333, 6, 0, 0, false, true},
+    {"mirrored, a narrow strip of the swath edge: no centre columns to compare with", "250m", 160,
+     30, 4516, 900, false, false, true},
+    {"detector rows that differ every 10 rows: striping repeats like 1 km scans", "250m", 200, 25,
+     0, 2000, false, false, false, 0.02},
+};
+
+TEST(DetectScanPattern, ClassAndPhaseOfGeneratedSwaths) {
+    for (const TCase& c : Found) {
+        const TSwathOptions options = Options(c);
+        const TScanPattern found = DetectScanPattern(Swath(options, c.JpegQuality));
+        ASSERT_TRUE(found.Class.has_value()) << c.Fault;
+        EXPECT_EQ(*found.Class, ClassNamed(c.Resolution)) << c.Fault;
+        EXPECT_EQ(found.Phase, tools::ShownPhase(options)) << c.Fault;
+        EXPECT_GE(found.Confidence, 0.5) << c.Fault;
+        EXPECT_LE(found.Confidence, 1.0) << c.Fault;
+    }
+}
+
+// Sea without a feature, only sensor noise: weighing each cycle by the image's own noise
+// promotes the noise to a pattern.
+TEST(DetectScanPattern, FeaturelessSeaGivesNone) {
+    struct Case {
+        const char* Resolution;
+        double Noise;
+        int JpegQuality;
+    } cases[] = {{"1km", 2, 0}, {"2km", 1, 75}, {"500m", 0.5, 60}};
+    for (const Case& c : cases) {
+        TSwathOptions options;
+        tools::SetResolution(options.Model, c.Resolution);
+        options.Rows = 300;
+        options.Supersample = 1;
+        options.Seed = 2;
+        options.Scene = TSceneKind::Sea;
+        options.Noise = c.Noise;
+        const TScanPattern found = DetectScanPattern(Swath(options, c.JpegQuality));
+        EXPECT_FALSE(found.Class.has_value()) << c.Resolution << ", noise " << c.Noise;
+        EXPECT_EQ(found.Phase, 0);
+        EXPECT_LT(found.Confidence, 0.5) << c.Resolution << ", noise " << c.Noise;
+    }
+}
+
+TEST(DetectScanPattern, ImagesTooSmallToTellGiveNone) {
+    struct Case {
+        int Width, Height;
+        TPixelFormat Format;
+    } cases[] = {{0, 0, TPixelFormat::pf24bit},    {1, 1, TPixelFormat::pf8bit},
+                 {1, 500, TPixelFormat::pf24bit},  {3000, 2, TPixelFormat::pf24bit},
+                 {1354, 39, TPixelFormat::pf8bit}, {1354, 100, TPixelFormat::pf32bit}};
+    for (const Case& c : cases) {
+        TExtBitmap image;
+        image.Allocate(c.Width, c.Height, c.Format);
+        const TScanPattern found = DetectScanPattern(image);
+        EXPECT_FALSE(found.Class.has_value()) << c.Width << " x " << c.Height;
+        EXPECT_EQ(found.Confidence, 0) << c.Width << " x " << c.Height;
+    }
+}
+
+TEST(DetectScanPattern, ReadsTheColourBytesOf32BitImages) {
+    TExtBitmap image = Swath(Options({"", "1km", 240, 8}));
+    image.SetPixelFormat(TPixelFormat::pf32bit);
+    const TScanPattern found = DetectScanPattern(image);
+    ASSERT_TRUE(found.Class.has_value());
+    EXPECT_EQ(*found.Class, TResolution::Class1km);
+    EXPECT_EQ(found.Phase, 8);
+}
+
+TEST(DetectPhase, PhaseOfAKnownClass) {
+    const TSwathOptions options = Options({"", "500m", 300, 13, 0, 0, false, true});
+    const TExtBitmap image = Swath(options);
+    const TPhaseFinding found = DetectPhase(image, TResolution::Class500m);
+    ASSERT_TRUE(found.Phase.has_value());
+    EXPECT_EQ(*found.Phase, tools::ShownPhase(options));
+    EXPECT_GE(found.Confidence, 0.5);
+}
+
+TEST(DetectPhase, FeaturelessSeaGivesNone) {
+    TSwathOptions options;
+    tools::SetResolution(options.Model, "1km");
+    options.Rows = 300;
+    options.Supersample = 1;
+    options.Scene = TSceneKind::Sea;
+    options.Noise = 2;
+    const TPhaseFinding found = DetectPhase(Swath(options), TResolution::Class1km);
+    EXPECT_FALSE(found.Phase.has_value());
+    EXPECT_LT(found.Confidence, 0.5);
+}
+
+TEST(DetectPhase, ClassesWithoutScansAreRefused) {
+    const TExtBitmap image = Swath(Options({"", "2km", 100, 0}));
+    EXPECT_THROW(DetectPhase(image, TResolution::Class4km), Exception);
+}
+
+}  // namespace
+}  // namespace bowmend
