@@ -1,21 +1,77 @@
 // Any bytes must give an image or an exception, never a crash, hang or runaway allocation.
+// The same bytes also go through the row-by-row reading of batch runs, which must give
+// the rows of the whole reading or refuse as it does.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "BMPRows.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
 #include "Streams.h"
 
+namespace {
+
+// One file per process, removed at exit: the row reader reads files, with seeks.
+struct TInputFile {
+    std::string Name = (std::filesystem::temp_directory_path() /
+                        ("bowmend-bmpfuzz-" + std::to_string(getpid()) + ".bmp"))
+                           .string();
+    ~TInputFile() {
+        std::error_code ignored;
+        std::filesystem::remove(Name, ignored);
+    }
+};
+
+const std::string& InputFile(const std::uint8_t* data, std::size_t size) {
+    static const TInputFile file;
+    std::FILE* f = std::fopen(file.Name.c_str(), "wb");
+    if (!f) __builtin_trap();
+    if (size && std::fwrite(data, 1, size, f) != size) __builtin_trap();
+    std::fclose(f);
+    return file.Name;
+}
+
+// Rows read one at a time must equal the whole image's, where both read the file.
+void ReadRows(const std::uint8_t* data, std::size_t size, const bowmend::TExtBitmap* whole) {
+    try {
+        auto rows = bowmend::OpenBmpRows(InputFile(data, size));
+        if (!rows) return;
+        const std::size_t bytes = std::size_t(rows->Width()) *
+                                  (rows->PixelFormat() == bowmend::TPixelFormat::pf8bit ? 1 : 3);
+        std::vector<std::uint8_t> row(bytes + 1);
+        for (int y = 0; y < rows->Height(); ++y) {
+            std::uint8_t* at = row.data();
+            rows->ReadRows(&at, 1);
+            if (whole && whole->PixelFormat() == rows->PixelFormat() &&
+                std::memcmp(whole->ScanLine(y), at, bytes) != 0)
+                __builtin_trap();
+        }
+        if (whole && rows->MissingRows() != whole->MissingRows) __builtin_trap();
+    } catch (const bowmend::Exception&) {
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     bowmend::TMemoryStream stream({data, size});
     bowmend::TExtBitmap image;
+    bool read = true;
     try {
         image.LoadFromStream(stream);
     } catch (const bowmend::Exception&) {
-        return 0;
+        read = false;
     }
-    if (image.Empty()) return 0;
+    ReadRows(data, size, read && !image.Empty() ? &image : nullptr);
+    if (!read || image.Empty()) return 0;
     // Touch what came out so wrong sizes show up as memory errors.
     unsigned sum = 0;
     for (int y = 0; y < image.Height(); y += 1 + image.Height() / 64) sum += image.ScanLine(y)[0];
