@@ -10,18 +10,26 @@ namespace bowmend {
 std::string UsageText() {
     const std::string phases = std::to_string(MinPhase) + " to " + std::to_string(MaxPhase) +
                                " (default " + std::to_string(DefaultPhase) + ")";
-    return "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto] [--phase N] [--geometry]\n"
-           "                   [--preview] [--nearest] [-o OUT] [-j JOBS] [-q] FILE...\n"
+    return "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto|detect] [--phase N|detect]\n"
+           "                   [--geometry] [--preview] [--nearest] [-o OUT] [-j JOBS] [-q]\n"
+           "                   FILE...\n"
+           "       bowmend-cli --detect [-j JOBS] FILE...\n"
            "Removes the bow-tie effect from swath images and writes each result next to its\n"
            "input: BMP as NAME.bowfix.bmp, JPEG as NAME.bowfix.jpg, and science rasters\n"
            "(GeoTIFF, PNG, HDF4, HDF5, netCDF, or a GDAL subdataset name) as\n"
            "NAME.bowfix.tif, or NAME.bowfix.png for PNG, with their samples and metadata.\n"
            "\n"
            "  --class C    resolution class; auto (the default) guesses it from the file name\n"
-           "               and the image width, starting from 250m\n"
+           "               and the image width, starting from 250m; detect finds it and\n"
+           "               the phase in the pixels, and falls back to auto when it cannot\n"
            "  --phase N    rows the scans are shifted up, " +
            phases +
-           "\n"
+           ";\n"
+           "               detect finds the phase of the class in the pixels, and falls\n"
+           "               back to the default when it cannot\n"
+           "  --detect     write nothing; print the class, phase and confidence the pixels\n"
+           "               show, one line per file: FILE: 1km phase 7 confidence 0.93, or\n"
+           "               FILE: none confidence 0.12\n"
            "  --geometry   also stretch rows so equal ground distances take equal pixels\n"
            "  --preview    correct only the middle scans, as the window's Preview does\n"
            "  --nearest    copy each sample from the nearer source sample, never blend\n"
@@ -47,10 +55,20 @@ int ParseNumber(const std::string& text, int low, int high, const std::string& w
     return value;
 }
 
-std::optional<TResolution> ParseClass(const std::string& text) {
-    if (text == "auto") return std::nullopt;
-    if (const auto r = ResolutionNamed(text)) return r;
-    throw TUsageError{"unknown class \"" + text + "\" (use 250m, 500m, 1km, 2km, 4km or auto)"};
+void ParseClass(const std::string& text, TJobOptions& job) {
+    job.Resolution = std::nullopt;
+    job.DetectClass = text == "detect";
+    if (text == "auto" || text == "detect") return;
+    job.Resolution = ResolutionNamed(text);
+    if (!job.Resolution)
+        throw TUsageError{"unknown class \"" + text +
+                          "\" (use 250m, 500m, 1km, 2km, 4km, auto or detect)"};
+}
+
+void ParsePhase(const std::string& text, TJobOptions& job) {
+    job.DetectPhase = text == "detect";
+    job.Phase = std::nullopt;
+    if (!job.DetectPhase) job.Phase = ParseNumber(text, MinPhase, MaxPhase, "--phase");
 }
 
 // Pictures keep their kind, so an -o naming the other picture format is a mistake of
@@ -85,9 +103,11 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         else if (a == "--")
             onlyFiles = true;
         else if (a == "--class")
-            options.Job.Resolution = ParseClass(value());
+            ParseClass(value(), options.Job);
         else if (a == "--phase")
-            options.Job.Phase = ParseNumber(value(), MinPhase, MaxPhase, "--phase");
+            ParsePhase(value(), options.Job);
+        else if (a == "--detect")
+            options.Detect = true;
         else if (a == "--geometry")
             options.Job.Geometry = true;
         else if (a == "--preview")
@@ -109,6 +129,8 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (options.Help || options.Version) return options;
     if (options.Files.empty()) throw TUsageError{"no input file"};
+    if (options.Detect && !options.Job.Output.empty())
+        throw TUsageError{"--detect writes nothing; -o has no file to name"};
     CheckOutput(options);
     return options;
 }

@@ -12,6 +12,7 @@ namespace bowmend {
 struct TCliOptions {
     TJobOptions Job;  // -o only with one input
     int Jobs = 1;
+    bool Detect = false;  // find the scan pattern of each file, write nothing
     bool Quiet = false;
     bool Help = false;
     bool Version = false;

@@ -10,6 +10,7 @@
 
 #include "CliOptions.h"
 #include "CorrectionJob.h"
+#include "DetectionJob.h"
 #include "LibraryVersions.h"
 #include "OutputClaims.h"
 #include "Parallel.h"
@@ -57,6 +58,17 @@ bool RunOne(const std::string& path, const TCliOptions& options, int threads) {
     return true;
 }
 
+bool DetectOne(const std::string& path) {
+    const TDetectionResult result = RunDetectionJob(path);
+    if (!result.Error.empty()) {
+        ReportFailure(path, result.Error);
+        return false;
+    }
+    std::lock_guard guard(OutputLock);
+    std::cout << path << ": " << DetectionText(result.Found) << std::endl;
+    return true;
+}
+
 // Files whose result would overwrite an earlier file's fail before anything runs.
 std::vector<std::string> ClaimOutputs(const TCliOptions& options, int& failed) {
     TOutputClaims claims;
@@ -76,7 +88,8 @@ std::vector<std::string> ClaimOutputs(const TCliOptions& options, int& failed) {
 
 int RunAll(const TCliOptions& options) {
     int claimFailures = 0;
-    const std::vector<std::string> files = ClaimOutputs(options, claimFailures);
+    const std::vector<std::string> files =
+        options.Detect ? options.Files : ClaimOutputs(options, claimFailures);
     const int count = static_cast<int>(files.size());
     const int jobs = std::max(1, std::min(options.Jobs, count));
     // A picture given two threads or more is read on one while it is corrected and
@@ -86,7 +99,8 @@ int RunAll(const TCliOptions& options) {
     std::atomic<int> next{0}, failed{claimFailures};
     auto worker = [&](int, int) {
         for (int i = next++; i < count; i = next++)
-            if (!RunOne(files[i], options, threadsPerFile)) ++failed;
+            if (!(options.Detect ? DetectOne(files[i]) : RunOne(files[i], options, threadsPerFile)))
+                ++failed;
     };
     ParallelFor(0, jobs, jobs, worker);
     return failed > 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "BMPFormat.h"
 #include "DatasetNames.h"
+#include "DetectionJob.h"
 #include "Exceptions.h"
 #include "FileRules.h"
 #include "Geometry.h"
@@ -125,6 +126,17 @@ TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& gu
 
 namespace {
 
+std::string Joined(const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + "; " + b;
+}
+
+std::string FallbackWarning(const std::string& detection, const TJobResult& job) {
+    if (detection.empty()) return {};
+    const std::string_view name = job.Resolution ? ResolutionName(*job.Resolution) : "none";
+    return detection + ", so corrected as without detection: " + std::string(name) + " phase " +
+           std::to_string(job.Phase);
+}
+
 void RunWholeJob(const std::string& path, const TJobOptions& options, const TCorrectionHooks& hooks,
                  TJobResult& job) {
     TInputImage input;
@@ -133,12 +145,15 @@ void RunWholeJob(const std::string& path, const TJobOptions& options, const TCor
     const TImageKind kind = ResultKind(input.Kind, options.Output);
     const std::string output = options.Output.empty() ? ResultFileName(path, kind) : options.Output;
     CheckOutputIsNotInput(path, output);
-    const TCorrectionSettings settings = JobSettings(options, GuessScanPattern(input), job);
+    std::string detection;
+    const TScanGuess guess = DetectedGuess(input, options, GuessScanPattern(input), detection);
+    const TCorrectionSettings settings = JobSettings(options, guess, job);
     CorrectAndWrite(input, settings, hooks, output, kind);
     job.Written = true;
     job.OutputPath = output;
     job.Warning =
-        MissingRowsWarning(input.IsSamples() ? 0 : input.Image.MissingRows, input.Height());
+        Joined(MissingRowsWarning(input.IsSamples() ? 0 : input.Image.MissingRows, input.Height()),
+               FallbackWarning(detection, job));
 }
 
 template <typename Run>
@@ -158,7 +173,10 @@ TJobResult Guarded(const Run& run) {
 TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
                             const TCorrectionHooks& hooks) {
     return Guarded([&](TJobResult& job) {
-        if (!RunStreamedJob(path, options, hooks, job)) RunWholeJob(path, options, hooks, job);
+        // The detection judges the whole picture before the first band is corrected.
+        const bool detect = options.DetectClass || options.DetectPhase;
+        if (detect || !RunStreamedJob(path, options, hooks, job))
+            RunWholeJob(path, options, hooks, job);
     });
 }
 

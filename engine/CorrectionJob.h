@@ -14,6 +14,10 @@ namespace bowmend {
 struct TJobOptions {
     std::optional<TResolution> Resolution;  // none: guessed from the file, from "250m"
     std::optional<int> Phase;               // none: the file's own, else DefaultPhase
+    // Found in the pixels where they show it, else as without; the class found brings
+    // its phase unless Phase is given.
+    bool DetectClass = false;
+    bool DetectPhase = false;
     bool Geometry = false;
     bool Preview = false;
     bool Nearest = false;  // copy the nearer source sample instead of blending
@@ -69,8 +73,8 @@ TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& gu
 std::string MissingRowsWarning(int missing, int height);
 
 // One file through the whole run. BMP and JPEG pictures stream through it row by row
-// where their files allow (see StreamedJob.h), with the same result. Never raises for a fault of
-// the file or the disk.
+// where their files allow (see StreamedJob.h), with the same result, unless the scan
+// pattern is to be found in them first. Never raises for a fault of the file or the disk.
 TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
                             const TCorrectionHooks& hooks);
 // The same job over whole images, as the window runs it: what the streamed way falls

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "BMPBuilder.h"
@@ -209,6 +210,74 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
     EXPECT_NE(saved.Output.find("File saved to: " + Dir->File("swath.bowfix.bmp")),
               std::string::npos);
     EXPECT_EQ(RunCli("--version").Status, 0);
+}
+
+// The scan pattern found in the pixels: printed, or used in place of a class or phase.
+class CliDetectTest : public CliTest {
+protected:
+    static void SetUpTestSuite() {
+        CliTest::SetUpTestSuite();
+        Swath("--resolution 500m --rows 240 --phase 13", "scanned.bmp");
+        Swath("--resolution 1km --rows 200 --scene sea", "sea.bmp");
+    }
+    static void Swath(const std::string& options, const std::string& name) {
+        const std::string cmd =
+            std::string(BOWMEND_SWATHGEN) + " --supersample 1 " + options + " " + Dir->File(name);
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    static bool SameFiles(const std::string& a, const std::string& b) {
+        return ReadFileBytes(Dir->File(a)) == ReadFileBytes(Dir->File(b));
+    }
+};
+
+TEST_F(CliDetectTest, DetectPrintsOneLinePerFileAndWritesNothing) {
+    const TCommand run = RunCli("--detect -j 2 " + Dir->File("scanned.bmp") + " " +
+                                Dir->File("sea.bmp") + " " + Dir->File("missing.bmp"));
+    EXPECT_EQ(run.Status, 1);
+    for (const std::string& line :
+         {Dir->File("scanned.bmp") + ": 500m phase 13 confidence (0\\.[5-9][0-9]|1\\.00)",
+          Dir->File("sea.bmp") + ": none confidence 0\\.[0-4][0-9]",
+          "bowmend-cli: " + Dir->File("missing.bmp") + ": no such file"})
+        EXPECT_TRUE(std::regex_search(run.Output, std::regex("(^|\\n)" + line + "\\n")))
+            << line << " in\n"
+            << run.Output;
+    EXPECT_FALSE(std::filesystem::exists(Dir->File("scanned.bowfix.bmp")));
+    EXPECT_EQ(RunCli("--detect -o x.bmp " + Dir->File("scanned.bmp")).Status, 2);
+}
+
+TEST_F(CliDetectTest, DetectInPlaceOfClassOrPhase) {
+    const std::string in = " " + Dir->File("scanned.bmp");
+    ASSERT_EQ(RunCli("-q --class 500m --phase 13 -o " + Dir->File("known.bmp") + in).Status, 0);
+    for (const char* options : {"--class detect", "--class 500m --phase detect",
+                                "--phase detect --class detect --geometry"}) {
+        const bool geometry = std::string(options).ends_with("--geometry");
+        if (geometry)
+            ASSERT_EQ(
+                RunCli("-q --class 500m --phase 13 --geometry -o " + Dir->File("wide.bmp") + in)
+                    .Status,
+                0);
+        const TCommand run = RunCli("-q -o " + Dir->File("found.bmp") + " " + options + in);
+        EXPECT_EQ(run.Status, 0) << options;
+        EXPECT_TRUE(SameFiles(geometry ? "wide.bmp" : "known.bmp", "found.bmp")) << options;
+    }
+    // A given phase stands beside a detected class.
+    ASSERT_EQ(RunCli("-q --class 500m --phase 2 -o " + Dir->File("known.bmp") + in).Status, 0);
+    ASSERT_EQ(RunCli("-q --class detect --phase 2 -o " + Dir->File("found.bmp") + in).Status, 0);
+    EXPECT_TRUE(SameFiles("known.bmp", "found.bmp"));
+}
+
+TEST_F(CliDetectTest, NothingFoundFallsBackAndSaysSo) {
+    const std::string sea = " " + Dir->File("sea.bmp");
+    ASSERT_EQ(RunCli("-q -o " + Dir->File("auto.bmp") + sea).Status, 0);
+    for (const char* options :
+         {"--class detect", "--phase detect", "--class detect --phase detect"}) {
+        const TCommand run = RunCli("-q -o " + Dir->File("found.bmp") + " " + options + sea);
+        EXPECT_EQ(run.Status, 0) << options;
+        EXPECT_NE(run.Output.find("so corrected as without detection: 250m phase 3"),
+                  std::string::npos)
+            << options << ": " << run.Output;
+        EXPECT_TRUE(SameFiles("auto.bmp", "found.bmp")) << options;
+    }
 }
 
 // Inputs that are no regular file, and batches whose outputs would destroy each other or

@@ -1,5 +1,5 @@
 #pragma once
-// How the window shows science samples, as 8-bit grey or 24-bit colour pictures: one
+// How science samples show, as 8-bit grey or 24-bit colour pictures: one
 // band as grey, or three bands as red, green and blue. 8-bit images of one or three
 // bands without special values show as they are; every other image through a display
 // stretch that maps the 2 % and 98 % points of each shown band to 0 and 255, with the

@@ -1,0 +1,84 @@
+#include "DetectionJob.h"
+
+#include <cstdio>
+
+#include "SampleDisplay.h"
+
+namespace bowmend {
+
+namespace {
+
+// The picture the detection reads: the input's own, or its samples as they show.
+const TExtBitmap& DetectionPicture(const TInputImage& input, TExtBitmap& shown) {
+    if (!input.IsSamples()) return input.Image;
+    TSampleDisplay(input.Samples).Draw(input.Samples, shown);
+    return shown;
+}
+
+std::string Confidence(double confidence) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", confidence);
+    return text;
+}
+
+void AddNote(std::string& note, const std::string& more) {
+    if (!more.empty()) note += (note.empty() ? "" : "; ") + more;
+}
+
+std::string FindPhase(const TExtBitmap& picture, std::optional<TResolution> resolution,
+                      TScanGuess& guess) {
+    if (!ScanHeight(resolution)) return "a class without scans has no phase to find";
+    const TPhaseFinding found = DetectPhase(picture, *resolution);
+    if (!found.Phase)
+        return "no scan phase found (confidence " + Confidence(found.Confidence) + ")";
+    guess.Phase = *found.Phase;
+    return {};
+}
+
+}  // namespace
+
+TScanPattern DetectScanPattern(const TInputImage& input) {
+    TExtBitmap shown;
+    return DetectScanPattern(DetectionPicture(input, shown));
+}
+
+std::string DetectionText(const TScanPattern& found) {
+    if (!found.Class) return "none confidence " + Confidence(found.Confidence);
+    return std::string(ResolutionName(*found.Class)) + " phase " + std::to_string(found.Phase) +
+           " confidence " + Confidence(found.Confidence);
+}
+
+TDetectionResult RunDetectionJob(const std::string& path) {
+    TDetectionResult result;
+    try {
+        TInputImage input;
+        OpenInputImage(path, input);
+        result.Found = DetectScanPattern(input);
+    } catch (const std::exception& e) {
+        result.Error = e.what();
+    }
+    return result;
+}
+
+TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, TScanGuess guess,
+                         std::string& note) {
+    if (!options.DetectClass && !options.DetectPhase) return guess;
+    TExtBitmap shown;
+    const TExtBitmap& picture = DetectionPicture(input, shown);
+    bool phaseFound = false;
+    if (options.DetectClass) {
+        const TScanPattern found = DetectScanPattern(picture);
+        if (found.Class)
+            guess = {found.Class, found.Phase}, phaseFound = true;
+        else
+            AddNote(note,
+                    "no scan pattern found (confidence " + Confidence(found.Confidence) + ")");
+    }
+    if (options.DetectPhase && !phaseFound) {
+        const auto resolution = options.Resolution ? options.Resolution : guess.Resolution;
+        AddNote(note, FindPhase(picture, resolution, guess));
+    }
+    return guess;
+}
+
+}  // namespace bowmend
