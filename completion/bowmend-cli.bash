@@ -5,10 +5,10 @@ _bowmend_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     case $prev in
         --class)
-            mapfile -t COMPREPLY < <(compgen -W "250m 500m 1km 2km 4km auto" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "250m 500m 1km 2km 4km auto detect" -- "$cur")
             return ;;
         --phase)
-            mapfile -t COMPREPLY < <(compgen -W "$(seq 0 39)" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "$(seq 0 39) detect" -- "$cur")
             return ;;
         -j)
             mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 6 8 12 16" -- "$cur")
@@ -19,7 +19,7 @@ _bowmend_cli() {
             return ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--class --phase --geometry --preview --nearest -o -j -q
+        mapfile -t COMPREPLY < <(compgen -W "--class --phase --detect --geometry --preview --nearest -o -j -q
             --help --version" -- "$cur")
         return
     fi
