@@ -42,6 +42,17 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
     AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
 }
 
+std::string Joined(const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + "; " + b;
+}
+
+std::string FallbackWarning(const std::string& detection, const TJobResult& job) {
+    if (detection.empty()) return {};
+    const std::string_view name = job.Resolution ? ResolutionName(*job.Resolution) : "none";
+    return detection + ", so corrected as without detection: " + std::string(name) + " phase " +
+           std::to_string(job.Phase);
+}
+
 void CorrectAndWrite(const TInputImage& input, const TCorrectionSettings& settings,
                      const TCorrectionHooks& hooks, const std::string& output, TImageKind kind) {
     if (input.IsSamples()) {
@@ -124,18 +135,16 @@ TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& gu
             .Nearest = options.Nearest};
 }
 
+TCorrectionSettings ChosenSettings(const TInputImage& input, const TJobOptions& options,
+                                   TJobResult& job) {
+    std::string detection;
+    const TScanGuess guess = DetectedGuess(input, options, GuessScanPattern(input), detection);
+    const TCorrectionSettings settings = JobSettings(options, guess, job);
+    job.Warning = FallbackWarning(detection, job);
+    return settings;
+}
+
 namespace {
-
-std::string Joined(const std::string& a, const std::string& b) {
-    return a.empty() ? b : b.empty() ? a : a + "; " + b;
-}
-
-std::string FallbackWarning(const std::string& detection, const TJobResult& job) {
-    if (detection.empty()) return {};
-    const std::string_view name = job.Resolution ? ResolutionName(*job.Resolution) : "none";
-    return detection + ", so corrected as without detection: " + std::string(name) + " phase " +
-           std::to_string(job.Phase);
-}
 
 void RunWholeJob(const std::string& path, const TJobOptions& options, const TCorrectionHooks& hooks,
                  TJobResult& job) {

@@ -69,6 +69,10 @@ struct TJobResult {
 // The settings of a job: the options, else the guess; the choice noted in job.
 TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& guess,
                                 TJobResult& job);
+// The settings of a job on the input read, with what the detection finds where the
+// options ask for it; job.Warning says where it found nothing.
+TCorrectionSettings ChosenSettings(const TInputImage& input, const TJobOptions& options,
+                                   TJobResult& job);
 // What the job warns of when the file's data did not reach every row.
 std::string MissingRowsWarning(int missing, int height);
 

@@ -6,6 +6,7 @@
 
 #include "ArrayImages.h"
 #include "CorrectionJob.h"
+#include "DetectionJob.h"
 #include "Exceptions.h"
 #include "LibraryVersions.h"
 #include "SampleCorrection.h"
@@ -17,7 +18,8 @@ namespace {
 
 std::optional<TResolution> ClassNamed(const std::string& name) {
     if (const auto r = ResolutionNamed(name)) return r;
-    throw py::value_error("unknown resolution \"" + name + "\" (use 250m, 500m, 1km, 2km or 4km)");
+    throw py::value_error("unknown resolution \"" + name +
+                          "\" (use 250m, 500m, 1km, 2km, 4km, auto or detect)");
 }
 
 int CheckedPhase(int phase) {
@@ -34,54 +36,87 @@ TCorrectionHooks Hooks(int threads) {
     return hooks;
 }
 
-py::array CorrectPicture(const py::array& array, const TCorrectionSettings& settings, int threads) {
-    TExtBitmap source, result;
-    ImageFromArray(array, source);
-    const bool grey = source.PixelFormat() == TPixelFormat::pf8bit;
-    {
-        py::gil_scoped_release released;
-        CorrectImage(source, result, settings, Hooks(threads));
-    }
-    return ArrayFromImage(std::move(result), grey);
-}
-
-// Fill and valid range hold for every band, as a file's attributes would say.
-py::array CorrectSamples(const py::array& array, const TCorrectionSettings& settings,
-                         const TSpecialValues& special, int threads) {
-    TSampleImage source, result;
-    SamplesFromArray(array, source);
-    for (TBandInfo& band : source.BandInfo) band.Special = special;
-    {
-        py::gil_scoped_release released;
-        RemoveBowTie(source, result, settings, Hooks(threads));
-    }
-    return ArrayFromSamples(std::move(result), array.ndim() == 2);
-}
-
-py::array Correct(const py::array& array, const std::string& resolution, int phase, bool geometry,
-                  bool preview, bool nearest, std::optional<double> fill,
-                  std::optional<std::pair<double, double>> validRange, int threads) {
-    const TCorrectionSettings settings{.Resolution = ClassNamed(resolution),
-                                       .Phase = CheckedPhase(phase),
-                                       .CorrectGeometry = geometry,
-                                       .Full = !preview,
-                                       .Nearest = nearest};
-    TSpecialValues special;
-    special.Fill = fill;
-    if (validRange) special.ValidMin = validRange->first, special.ValidMax = validRange->second;
-    if (IsPictureArray(array) && !special.Any()) return CorrectPicture(array, settings, threads);
-    return CorrectSamples(array, settings, special, threads);
-}
-
-std::string CorrectFile(const std::string& path, const std::string& output,
-                        const std::string& resolution, std::optional<int> phase, bool geometry,
-                        bool preview, bool nearest, int threads) {
+// "auto" and "detect" as the command line takes them; a phase of none is the file's own
+// or the default, unless the class found brings one.
+TJobOptions JobOptions(const std::string& resolution, std::optional<int> phase, bool detectPhase,
+                       bool geometry, bool preview, bool nearest) {
     TJobOptions options;
-    if (resolution != "auto") options.Resolution = ClassNamed(resolution);
+    options.DetectClass = resolution == "detect";
+    if (resolution != "auto" && !options.DetectClass) options.Resolution = ClassNamed(resolution);
     if (phase) options.Phase = CheckedPhase(*phase);
+    options.DetectPhase = detectPhase;
     options.Geometry = geometry;
     options.Preview = preview;
     options.Nearest = nearest;
+    return options;
+}
+
+// Fill and valid range hold for every band, as a file's attributes would say.
+TInputImage InputOfArray(const py::array& array, const TSpecialValues& special) {
+    TInputImage input;
+    if (IsPictureArray(array) && !special.Any()) {
+        ImageFromArray(array, input.Image);
+        input.Kind = TImageKind::Bmp;
+        return input;
+    }
+    SamplesFromArray(array, input.Samples);
+    for (TBandInfo& band : input.Samples.BandInfo) band.Special = special;
+    input.Kind = TImageKind::GeoTIFF;
+    return input;
+}
+
+TSpecialValues SpecialValues(std::optional<double> fill,
+                             std::optional<std::pair<double, double>> validRange) {
+    TSpecialValues special;
+    special.Fill = fill;
+    if (validRange) special.ValidMin = validRange->first, special.ValidMax = validRange->second;
+    return special;
+}
+
+void Warn(const std::string& warning) {
+    if (!warning.empty() && PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2) != 0)
+        throw py::error_already_set();
+}
+
+py::array Correct(const py::array& array, const std::string& resolution, std::optional<int> phase,
+                  bool detectPhase, bool geometry, bool preview, bool nearest,
+                  std::optional<double> fill, std::optional<std::pair<double, double>> validRange,
+                  int threads) {
+    const TJobOptions options =
+        JobOptions(resolution, phase, detectPhase, geometry, preview, nearest);
+    const TInputImage input = InputOfArray(array, SpecialValues(fill, validRange));
+    TJobResult chosen;
+    TExtBitmap picture;
+    TSampleImage samples;
+    {
+        py::gil_scoped_release released;
+        const TCorrectionSettings settings = ChosenSettings(input, options, chosen);
+        if (input.IsSamples())
+            RemoveBowTie(input.Samples, samples, settings, Hooks(threads));
+        else
+            CorrectImage(input.Image, picture, settings, Hooks(threads));
+    }
+    Warn(chosen.Warning);
+    if (input.IsSamples()) return ArrayFromSamples(std::move(samples), array.ndim() == 2);
+    return ArrayFromImage(std::move(picture), input.Image.PixelFormat() == TPixelFormat::pf8bit);
+}
+
+py::tuple Detect(const py::array& array, std::optional<double> fill,
+                 std::optional<std::pair<double, double>> validRange) {
+    const TInputImage input = InputOfArray(array, SpecialValues(fill, validRange));
+    TScanPattern found;
+    {
+        py::gil_scoped_release released;
+        found = DetectScanPattern(input);
+    }
+    if (!found.Class) return py::make_tuple(py::none(), py::none(), found.Confidence);
+    return py::make_tuple(std::string(ResolutionName(*found.Class)), found.Phase, found.Confidence);
+}
+
+std::string CorrectFile(const std::string& path, const std::string& output,
+                        const std::string& resolution, std::optional<int> phase, bool detectPhase,
+                        bool geometry, bool preview, bool nearest, int threads) {
+    TJobOptions options = JobOptions(resolution, phase, detectPhase, geometry, preview, nearest);
     options.Output = output;
     TJobResult result;
     {
@@ -92,6 +127,7 @@ std::string CorrectFile(const std::string& path, const std::string& output,
         result = RunCorrectionJob(path, options, hooks);
     }
     if (!result.Written) throw Exception(path + ": " + result.Error);
+    Warn(result.Warning);
     return result.OutputPath;
 }
 
@@ -110,11 +146,12 @@ PYBIND11_MODULE(_bowmend, m) {
         }
     });
     m.def("correct", &Correct, py::arg("image"), py::arg("resolution"), py::arg("phase"),
-          py::arg("geometry"), py::arg("preview"), py::arg("nearest"), py::arg("fill"),
-          py::arg("valid_range"), py::arg("threads"));
+          py::arg("detect_phase"), py::arg("geometry"), py::arg("preview"), py::arg("nearest"),
+          py::arg("fill"), py::arg("valid_range"), py::arg("threads"));
+    m.def("detect", &Detect, py::arg("image"), py::arg("fill"), py::arg("valid_range"));
     m.def("correct_file", &CorrectFile, py::arg("path"), py::arg("output"), py::arg("resolution"),
-          py::arg("phase"), py::arg("geometry"), py::arg("preview"), py::arg("nearest"),
-          py::arg("threads"));
+          py::arg("phase"), py::arg("detect_phase"), py::arg("geometry"), py::arg("preview"),
+          py::arg("nearest"), py::arg("threads"));
 }
 
 }  // namespace bowmend::python

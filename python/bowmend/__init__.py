@@ -8,6 +8,8 @@ uint16, int16 or float32 of shape (rows, columns) or (rows, columns, bands), 1 t
 bands, each band corrected on its own; the result keeps the dtype and the shape's form.
 """
 
+from collections import namedtuple
+
 from . import _bowmend
 
 __version__ = _bowmend.__version__
@@ -15,23 +17,55 @@ Error = _bowmend.Error
 
 RESOLUTIONS = ("250m", "500m", "1km", "2km", "4km")
 
+ScanPattern = namedtuple("ScanPattern", "resolution phase confidence")
+ScanPattern.__doc__ = """The scan pattern an image shows: resolution one of RESOLUTIONS
+but "4km", phase 0 .. rows per scan - 1, confidence 0 to 1. resolution and phase are
+None when the evidence is too weak to name a class."""
 
-def correct(image, resolution="1km", phase=3, geometry=False, preview=False, *,
+
+def _phase(phase):
+    """The phase as the engine takes it: a number or None, and whether to detect it."""
+    if isinstance(phase, str):
+        if phase != "detect":
+            raise ValueError(f'phase must be a number from 0 to 39 or "detect", not "{phase}"')
+        return None, True
+    return (None if phase is None else int(phase)), False
+
+
+def _special(fill, valid_range):
+    if valid_range is not None:
+        valid_range = (float(valid_range[0]), float(valid_range[1]))
+    return (None if fill is None else float(fill)), valid_range
+
+
+def correct(image, resolution="1km", phase=None, geometry=False, preview=False, *,
             nearest=False, fill=None, valid_range=None, threads=0):
     """Returns the corrected image as a new array.
 
-    resolution: one of RESOLUTIONS; phase: rows the first scan starts above the image,
-    0 to 39; geometry: also stretch rows to equal ground distances (the result is
+    resolution: one of RESOLUTIONS, "detect" to find the class and its phase in the
+    pixels, or "auto" to guess it from the width as bowmend-cli does; phase: rows the
+    first scan starts above the image, 0 to 39, "detect" to find it for the class, or
+    None for 3 (or the phase a detected class brings). Where the detection finds
+    nothing, the image is corrected as with "auto" and phase 3, with a UserWarning that
+    says so. geometry: also stretch rows to equal ground distances (the result is
     wider); preview: correct only the middle scans; nearest: copy every sample from the
     nearer of its two source samples, never blend (for categorical data); threads: 0 for
     one per core. fill: a value that stands for no measurement; valid_range: (low, high),
     values outside it are special too. Special values and NaN are never blended with
     real data, as in files that declare them.
     """
-    if valid_range is not None:
-        valid_range = (float(valid_range[0]), float(valid_range[1]))
-    return _bowmend.correct(image, resolution, phase, geometry, preview, nearest,
-                            None if fill is None else float(fill), valid_range, threads)
+    phase, detect_phase = _phase(phase)
+    fill, valid_range = _special(fill, valid_range)
+    return _bowmend.correct(image, resolution, phase, detect_phase, geometry, preview,
+                            nearest, fill, valid_range, threads)
+
+
+def detect(image, *, fill=None, valid_range=None):
+    """Finds the scan pattern in the pixels of a picture or of science samples and
+    returns a ScanPattern. Samples are judged as they would show: the first band, or
+    the first three, stretched to 8 bits without their special values."""
+    fill, valid_range = _special(fill, valid_range)
+    return ScanPattern(*_bowmend.detect(image, fill, valid_range))
 
 
 def correct_file(path, output=None, *, resolution="auto", phase=None, geometry=False,
@@ -40,7 +74,12 @@ def correct_file(path, output=None, *, resolution="auto", phase=None, geometry=F
 
     The result goes next to the input (NAME.bowfix.bmp or NAME.bowfix.jpg) unless output
     names it; it is written atomically. resolution "auto" guesses the class from the file
-    as bowmend-cli does. Raises bowmend.Error with the reason when nothing was written.
+    as bowmend-cli does; "detect" for the resolution or the phase works as in correct().
+    Raises bowmend.Error with the reason when nothing was written; what the user should
+    know of a written file (rows missing from it, a detection that found nothing) comes
+    as a UserWarning.
     """
+    phase, detect_phase = _phase(phase)
     return _bowmend.correct_file(str(path), "" if output is None else str(output),
-                                 resolution, phase, geometry, preview, nearest, threads)
+                                 resolution, phase, detect_phase, geometry, preview, nearest,
+                                 threads)

@@ -14,9 +14,10 @@ def run_cli(*arguments):
     return subprocess.run([CLI, "-q", *map(str, arguments)], capture_output=True, text=True)
 
 
-def swathgen(path, resolution="1km", rows=120, seed=1):
+def swathgen(path, resolution="1km", rows=120, seed=1, phase=3):
     subprocess.run([SWATHGEN, "--resolution", resolution, "--rows", str(rows),
-                    "--supersample", "1", "--seed", str(seed), str(path)], check=True)
+                    "--supersample", "1", "--seed", str(seed), "--phase", str(phase),
+                    str(path)], check=True)
 
 
 def read_bmp(path):

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import bowmend
-from conftest import read_bmp, run_cli
+from conftest import read_bmp, run_cli, swathgen
 
 CASES = [(resolution, phase, geometry)
          for resolution in bowmend.RESOLUTIONS
@@ -63,6 +63,7 @@ def test_wrong_arrays_are_refused_clearly(array, says):
 @pytest.mark.parametrize("options,says", [
     ({"resolution": "3km"}, "unknown resolution"),
     ({"phase": 40}, "phase must be"),
+    ({"phase": "find"}, "phase must be"),
 ])
 def test_wrong_options_are_refused_clearly(options, says):
     with pytest.raises(ValueError, match=says):
@@ -115,3 +116,40 @@ def test_fill_values_and_nan_are_never_blended():
     blended = bowmend.correct(floats, "2km", 0)
     assert np.isnan(blended).sum() <= 2 * np.isnan(floats).sum()
     assert np.nanmax(blended) <= 1 and np.nanmin(blended) >= 0
+
+
+@pytest.fixture(scope="module")
+def scanned(tmp_path_factory):
+    """A 500 m swath whose scans begin 13 rows above the image."""
+    path = tmp_path_factory.mktemp("scanned") / "scanned.bmp"
+    swathgen(path, resolution="500m", rows=240, phase=13)
+    return path
+
+
+def test_detect_reads_pictures_and_samples_alike(scanned):
+    picture = read_bmp(scanned)
+    for image in (picture, picture[:, :, 1], picture.astype(np.uint16) * 257):
+        found = bowmend.detect(image)
+        assert (found.resolution, found.phase) == ("500m", 13)
+        assert 0.5 <= found.confidence <= 1
+    flat = bowmend.detect(np.full((200, 600), 90, np.uint8))
+    assert (flat.resolution, flat.phase) == (None, None) and flat.confidence < 0.5
+
+
+def test_detect_in_place_of_class_and_phase(scanned, tmp_path):
+    picture = read_bmp(scanned)
+    known = bowmend.correct(picture, "500m", 13)
+    np.testing.assert_array_equal(bowmend.correct(picture, "detect"), known)
+    np.testing.assert_array_equal(bowmend.correct(picture, "500m", "detect"), known)
+    theirs = tmp_path / "theirs.bmp"
+    assert run_cli("--class", "detect", "-o", theirs, scanned).returncode == 0
+    ours = bowmend.correct_file(scanned, tmp_path / "ours.bmp", resolution="detect")
+    assert open(ours, "rb").read() == theirs.read_bytes()
+
+
+def test_nothing_detected_corrects_as_auto_with_a_warning():
+    flat = np.full((200, 600, 3), 90, np.uint8)
+    flat[::7] = 40
+    with pytest.warns(UserWarning, match="no scan pattern found"):
+        found = bowmend.correct(flat, "detect", "detect")
+    np.testing.assert_array_equal(found, bowmend.correct(flat, "auto"))
