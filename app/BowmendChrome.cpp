@@ -58,6 +58,9 @@ const TActionDesign ActionDesigns[] = {
      "blending them, so no new value appears: for categorical data such as cloud masks, land "
      "cover or quality flags",
      "", nullptr},
+    {&TFormBowmend::ActionDetect, "ActionDetect", "&Detect Class and Phase", nullptr,
+     "Detect: find the resolution class and the phase in the pixels of the image", "Ctrl+D",
+     &TFormBowmend::ButtonDetectClick},
     {&TFormBowmend::ActionAbout, "ActionAbout", "&About Bowmend", nullptr,
      "The program's version and the libraries it runs on", "", &TFormBowmend::HelpAboutClick},
 };
@@ -134,6 +137,7 @@ void TFormBowmend::CreateMenus() {
     QMenu* correction = MenuBarMain->addMenu(QStringLiteral("&Correction"));
     correction->addActions({ActionPreview, ActionProcess});
     correction->addSeparator();
+    correction->addAction(ActionDetect);
     correction->addAction(ActionNearest);
     QMenu* help = MenuBarMain->addMenu(QStringLiteral("&Help"));
     help->addAction(ActionAbout);

@@ -194,6 +194,7 @@ void TFormBowmend::CreateControls() {
     CreateProgressBar();
     CreateResolutionList();
     CreateGeometryBox();
+    CreateDetectButton();
     CursorPos = [] { return QCursor::pos(); };
     ShowMessage = [this](const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, Text(ApplicationTitle), text, QMessageBox::Ok, this);
@@ -323,8 +324,9 @@ void TFormBowmend::CreateGeometryBox() {
 
 void TFormBowmend::SetTabOrder() {
     QWidget* const order[] = {
-        ButtonClose,   ScrollBoxSource, ScrollBoxDest, ComboBoxResolution, EditPhasing,
-        UpDownPhasing, ButtonPreview,   ProgressBar,   ButtonBowfix,       CheckBoxCorrectGeometry};
+        ButtonClose, ScrollBoxSource, ScrollBoxDest,          ComboBoxResolution,
+        EditPhasing, UpDownPhasing,   ButtonDetect,           ButtonPreview,
+        ProgressBar, ButtonBowfix,    CheckBoxCorrectGeometry};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

@@ -53,7 +53,7 @@ public:
     // The designed client size; the window is never made smaller.
     static constexpr int DesignClientWidth = 705;
     static constexpr int DesignClientHeight = 334;
-    // Beside the phase box, kept free for a button that finds the phase.
+    // Beside the phase box: the button that finds the class and phase in the pixels.
     static constexpr QRect PhaseButtonPlace{186, 302, 21, 21};
 
     explicit TFormBowmend(QWidget* parent = nullptr);
@@ -86,6 +86,7 @@ public:
     QAction* ActionZoomOut;
     QAction* ActionCompare;
     QAction* ActionNearest;
+    QAction* ActionDetect;
     QAction* ActionAbout;
 
     // The designed controls, owned by the client area.
@@ -100,6 +101,7 @@ public:
     QLabel* LabelPhasing;
     QPushButton* ButtonPreview;
     QPushButton* ButtonBowfix;
+    QPushButton* ButtonDetect;
     QProgressBar* ProgressBar;
     QTimer* TimerLoad;
     QLabel* LabelHelpSource;
@@ -136,6 +138,9 @@ public:
     void ButtonBowfixClick();
     void ButtonPreviewClick();
     void ButtonCloseClick();
+    // Sets the class and the phase from the scan pattern the source shows, and says in
+    // the status line how sure that is, or that none was found.
+    void ButtonDetectClick();
     void FormResize();
     void ScrollBoxImageCanResize(QWidget* sender);
     void TimerSyncScrollTimer();
@@ -192,6 +197,7 @@ private:
     void CreateProgressBar();
     void CreateResolutionList();
     void CreateGeometryBox();
+    void CreateDetectButton();
     void SetTabOrder();
     void Place(QWidget* control, int left, int top, int width, int height, bool right = false,
                bool bottom = false);
@@ -243,6 +249,8 @@ private:
     int FWheelTurn = 0;
     std::optional<QPoint> FPointer;
     bool FHasResult = false;
+    // What the last Detect found in the image shown; empty once another is loaded.
+    QString FDetection;
     // Science files: the samples behind the two views, which show them through FDisplay.
     TImageKind FSourceKind = TImageKind::Jpeg;
     TSampleImage FSourceSamples;

@@ -211,6 +211,7 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     FSourceFileName = fileName;
     // What the result view holds now belongs to the file before.
     FHasResult = false;
+    FDetection.clear();
     FillBandsMenu();
     PicturesChanged();
     return true;

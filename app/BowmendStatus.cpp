@@ -104,6 +104,7 @@ void TFormBowmend::UpdateStatus() {
     parts.append(resolution + QStringLiteral(", phase ") +
                  QString::number(UpDownPhasing->Position()) +
                  (ActionNearest->isChecked() ? QStringLiteral(", nearest samples") : QString()));
+    if (!FDetection.isEmpty()) parts.append(FDetection);
     parts.append(ZoomText(FZoom));
     if (Comparing()) parts.append(QStringLiteral("showing the source"));
     LabelStatus->setText(parts.join(QStringLiteral(" \u00B7 ")));

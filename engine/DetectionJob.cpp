@@ -37,6 +37,12 @@ std::string FindPhase(const TExtBitmap& picture, std::optional<TResolution> reso
 
 }  // namespace
 
+TScanPattern DetectScanPattern(const TSampleImage& samples) {
+    TExtBitmap shown;
+    TSampleDisplay(samples).Draw(samples, shown);
+    return DetectScanPattern(shown);
+}
+
 TScanPattern DetectScanPattern(const TInputImage& input) {
     TExtBitmap shown;
     return DetectScanPattern(DetectionPicture(input, shown));

@@ -11,6 +11,7 @@ namespace bowmend {
 
 // Science samples are judged as they show: the first band, or the first three,
 // stretched to 8 bits.
+TScanPattern DetectScanPattern(const TSampleImage& samples);
 TScanPattern DetectScanPattern(const TInputImage& input);
 
 // "1km phase 7 confidence 0.93" or "none confidence 0.12".

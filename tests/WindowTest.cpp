@@ -73,7 +73,7 @@ TEST_F(Window, ControlsStandWhereTheyWereDesigned) {
         {form->ComboBoxResolution, {8, 302, 73, 21}}, {form->EditPhasing, {135, 302, 33, 21}},
         {form->UpDownPhasing, {168, 302, 16, 21}},    {form->ButtonPreview, {296, 300, 81, 25}},
         {form->ButtonBowfix, {392, 300, 81, 25}},     {form->ProgressBar, {479, 304, 114, 18}},
-        {form->ButtonClose, {624, 300, 65, 25}},
+        {form->ButtonClose, {624, 300, 65, 25}},      {form->ButtonDetect, {186, 302, 21, 21}},
     };
     for (const auto& c : controls)
         EXPECT_EQ(c.Control->geometry(), c.Place) << c.Control->objectName().toStdString();
@@ -91,11 +91,12 @@ TEST_F(Window, ControlsStandWhereTheyWereDesigned) {
     EXPECT_EQ(form->CheckBoxCorrectGeometry->NamedAs(), "CorrectGeometry");
     EXPECT_EQ(form->UpDownPhasing->NamedAs(), "Phasing");
     EXPECT_EQ(form->UpDownPhasing->Max(), 39);
-    // The gap beside the phase box is kept for a button of its own.
+    // The place beside the phase box is the Detect button's alone.
     for (const QWidget* control :
          form->PanelClient->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        EXPECT_FALSE(control->geometry().intersects(TFormBowmend::PhaseButtonPlace))
-            << control->objectName().toStdString();
+        if (control != form->ButtonDetect)
+            EXPECT_FALSE(control->geometry().intersects(TFormBowmend::PhaseButtonPlace))
+                << control->objectName().toStdString();
 }
 
 TEST_F(Window, ResizeSplitsTheWidthBetweenTheBoxes) {
