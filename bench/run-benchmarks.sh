@@ -36,6 +36,14 @@ for input in "$work/granule.250m.jpg" "$work/granule.bmp" "$work/pass.250m.jpg" 
   done
 done
 
+# Finding the scan pattern against correcting the same file.
+for run in 1 2 3; do
+  /usr/bin/time -f "bowmend-cli --detect granule.250m.jpg: %e s wall, %M KiB peak resident" \
+    "$build/cli/bowmend-cli" --detect "$work/granule.250m.jpg"
+  /usr/bin/time -f "bowmend-cli granule.250m.jpg (no Geometry): %e s wall, %M KiB peak resident" \
+    "$build/cli/bowmend-cli" -q --class 250m --phase 3 "$work/granule.250m.jpg"
+done
+
 if $window; then
   (export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$work/config
    "$build/bench/bowmend_window_bench" --benchmark_filter="${BENCH_FILTER:-.}" "$@"
