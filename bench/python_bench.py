@@ -67,6 +67,8 @@ def dask_figures(folder):
           f"local cluster of 2 workers {dask_time:.1f} s, ratio {dask_time / cli_time:.2f}")
 
 
-gil_figures()
-with tempfile.TemporaryDirectory() as folder:
-    dask_figures(folder)
+# Dask's worker processes import this file again: only the main process measures.
+if __name__ == "__main__":
+    gil_figures()
+    with tempfile.TemporaryDirectory() as folder:
+        dask_figures(folder)

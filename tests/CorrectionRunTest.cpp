@@ -4,6 +4,7 @@
 
 #include "BMPBuilder.h"
 #include "BowTieModel.h"
+#include "CorrectionJob.h"
 #include "CorrectionRun.h"
 #include "Exceptions.h"
 
@@ -252,6 +253,31 @@ TEST(RemoveBowTie, ProgressCountsBandsThenRows) {
     for (int r = 0; r < 250; r += 100) expected.emplace_back(r, 249);
     expected.emplace_back(0, 249);
     EXPECT_EQ(run.Progress, expected);
+}
+
+// The result is 24-bit whatever the source, and Geometry widens it: both must stay under
+// the cap of pictures, refused before anything is allocated.
+TEST(CorrectImage, ResultsPastTheCapAreRefused) {
+    const struct {
+        TResolution Class;
+        bool Geometry;
+        int Width, Height;
+        bool Refused;
+    } cases[] = {
+        {TResolution::Class250m, false, 30000, 23000, false},
+        {TResolution::Class250m, false, 30000, 24000, true},  // 8-bit source fits, result not
+        {TResolution::Class1km, false, 16000, 40000, false},
+        {TResolution::Class1km, true, 16000, 40000, true},  // only the widened rows pass it
+    };
+    for (const auto& c : cases) {
+        const TCorrectionSettings settings{.Resolution = c.Class, .CorrectGeometry = c.Geometry};
+        if (c.Refused)
+            EXPECT_THROW(CheckResultSizes(settings, c.Width, c.Height), EInvalidGraphic)
+                << c.Width << " x " << c.Height;
+        else
+            EXPECT_NO_THROW(CheckResultSizes(settings, c.Width, c.Height))
+                << c.Width << " x " << c.Height;
+    }
 }
 
 }  // namespace
