@@ -266,8 +266,8 @@ TEST(CorrectImage, ResultsPastTheCapAreRefused) {
     } cases[] = {
         {TResolution::Class250m, false, 30000, 23000, false},
         {TResolution::Class250m, false, 30000, 24000, true},  // 8-bit source fits, result not
-        {TResolution::Class1km, false, 16000, 40000, false},
-        {TResolution::Class1km, true, 16000, 40000, true},  // only the widened rows pass it
+        {TResolution::Class250m, false, 5416, 80000, false},
+        {TResolution::Class250m, true, 5416, 80000, true},  // only the 9320-wide rows pass it
     };
     for (const auto& c : cases) {
         const TCorrectionSettings settings{.Resolution = c.Class, .CorrectGeometry = c.Geometry};
