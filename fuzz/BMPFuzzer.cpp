@@ -1,42 +1,29 @@
 // Any bytes must give an image or an exception, never a crash, hang or runaway allocation.
 // The same bytes also go through the row-by-row reading of batch runs, which must give
 // the rows of the whole reading or refuse as it does.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BMPRows.h"
 #include "Exceptions.h"
 #include "ExtBitmap.h"
+#include "ScratchFile.h"
 #include "Streams.h"
 
 namespace {
 
-// One file per process, removed at exit: the row reader reads files, with seeks.
-struct TInputFile {
-    std::string Name = (std::filesystem::temp_directory_path() /
-                        ("bowmend-bmpfuzz-" + std::to_string(getpid()) + ".bmp"))
-                           .string();
-    ~TInputFile() {
-        std::error_code ignored;
-        std::filesystem::remove(Name, ignored);
-    }
-};
-
 const std::string& InputFile(const std::uint8_t* data, std::size_t size) {
-    static const TInputFile file;
-    std::FILE* f = std::fopen(file.Name.c_str(), "wb");
+    const std::string& name = bowmend::fuzz::ScratchFile(".bmp");
+    std::FILE* f = std::fopen(name.c_str(), "wb");
     if (!f) __builtin_trap();
     if (size && std::fwrite(data, 1, size, f) != size) __builtin_trap();
     std::fclose(f);
-    return file.Name;
+    return name;
 }
 
 // Rows read one at a time must equal the whole image's, where both read the file.

@@ -1,17 +1,15 @@
 // Any bytes must give an image or false, never a crash, hang or runaway allocation.
 // The reader takes the bytes from memory; only some results go back out through the
 // writer, which needs a file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "Exceptions.h"
 #include "ExtBitmap.h"
 #include "IJL.h"
 #include "JPEG_IO.h"
+#include "ScratchFile.h"
 
 namespace {
 
@@ -21,28 +19,13 @@ namespace {
 // read, and with it every refusal of the reader.
 constexpr std::uint64_t MaxFuzzSamples = std::uint64_t{1} << 25;
 
-// One file per process, removed at exit.
-struct TOutputFile {
-    std::string Name = (std::filesystem::temp_directory_path() /
-                        ("bowmend-jpegfuzz-" + std::to_string(getpid()) + ".jpg"))
-                           .string();
-    ~TOutputFile() {
-        std::error_code ignored;
-        std::filesystem::remove(Name, ignored);
-    }
-};
-
-const std::string& OutputFile() {
-    static const TOutputFile file;
-    return file.Name;
-}
-
 // Some small images go back out through the writer, whatever format they came in; not
 // all, as each write syncs a file to disk.
 void WriteBack(const bowmend::TExtBitmap& image, std::size_t size) {
     if (size % 8 != 0 || std::int64_t{image.Width()} * image.Height() > 65536) return;
     try {
-        bowmend::WriteBitmapAsJpeg(image, OutputFile(), 75, "fuzz", image.Width() % 2 == 0);
+        bowmend::WriteBitmapAsJpeg(image, bowmend::fuzz::ScratchFile(".jpg"), 75, "fuzz",
+                                   image.Width() % 2 == 0);
     } catch (const bowmend::Exception&) {
     }
 }
