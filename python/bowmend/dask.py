@@ -10,14 +10,22 @@ nothing was. Outputs are written atomically, so a task that runs twice (a worker
 and the task retried) leaves one correct output.
 """
 
+import warnings
+
 import bowmend
 
 
 def _correct_one(path, options):
-    try:
-        return {"path": path, "output": bowmend.correct_file(path, **options), "error": None}
-    except Exception as error:  # one bad file must not stop the others
-        return {"path": path, "output": None, "error": str(error)}
+    record = {"path": path, "output": None, "error": None, "warning": None}
+    # What a worker warns of would stay in its log: the record carries it home.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        try:
+            record["output"] = bowmend.correct_file(path, **options)
+        except Exception as error:  # one bad file must not stop the others
+            record["error"] = str(error)
+    record["warning"] = "; ".join(str(w.message) for w in caught) or None
+    return record
 
 
 def correct_files(paths, client=None, **options):
@@ -25,7 +33,9 @@ def correct_files(paths, client=None, **options):
 
     client: a dask.distributed.Client; None starts a local cluster for the call.
     options: those of bowmend.correct_file (resolution, phase, geometry, preview,
-    threads). Each record is a dict with "path", "output" (or None) and "error" (or None).
+    threads). Each record is a dict with "path", "output" (or None), "error" (or None)
+    and "warning" (or None): what the user should know of a file written, such as rows
+    missing from it or a detection that found nothing.
     """
     from dask.distributed import Client, LocalCluster
 

@@ -56,8 +56,13 @@ def check(records, paths, broken, folder):
 def test_every_good_file_is_corrected_and_every_broken_one_reported(cluster, tmp_path):
     broken = {3, 11, 17}
     paths = make_granules(tmp_path, 20, broken)
+    cut = paths[7]  # a BMP cut short is still corrected, with a warning
+    cut.write_bytes(cut.read_bytes()[:len(cut.read_bytes()) * 2 // 3])
     records = bowmend.dask.correct_files(paths, client=cluster, geometry=True)
     check(records, paths, broken, tmp_path)
+    warned = [r["path"] for r in records if r["warning"]]
+    assert warned == [str(cut)]
+    assert "rows were missing" in records[7]["warning"]
 
 
 def test_a_worker_lost_while_the_work_runs_changes_no_result(cluster, tmp_path):
