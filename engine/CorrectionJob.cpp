@@ -42,17 +42,6 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
     AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
 }
 
-std::string Joined(const std::string& a, const std::string& b) {
-    return a.empty() ? b : b.empty() ? a : a + "; " + b;
-}
-
-std::string FallbackWarning(const std::string& detection, const TJobResult& job) {
-    if (detection.empty()) return {};
-    const std::string_view name = job.Resolution ? ResolutionName(*job.Resolution) : "none";
-    return detection + ", so corrected as without detection: " + std::string(name) + " phase " +
-           std::to_string(job.Phase);
-}
-
 void CorrectAndWrite(const TInputImage& input, const TCorrectionSettings& settings,
                      const TCorrectionHooks& hooks, const std::string& output, TImageKind kind) {
     if (input.IsSamples()) {
@@ -135,6 +124,10 @@ TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& gu
             .Nearest = options.Nearest};
 }
 
+std::string JoinedWarnings(const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + "; " + b;
+}
+
 TCorrectionSettings ChosenSettings(const TInputImage& input, const TJobOptions& options,
                                    TJobResult& job) {
     std::string detection;
@@ -154,15 +147,13 @@ void RunWholeJob(const std::string& path, const TJobOptions& options, const TCor
     const TImageKind kind = ResultKind(input.Kind, options.Output);
     const std::string output = options.Output.empty() ? ResultFileName(path, kind) : options.Output;
     CheckOutputIsNotInput(path, output);
-    std::string detection;
-    const TScanGuess guess = DetectedGuess(input, options, GuessScanPattern(input), detection);
-    const TCorrectionSettings settings = JobSettings(options, guess, job);
+    const TCorrectionSettings settings = ChosenSettings(input, options, job);
     CorrectAndWrite(input, settings, hooks, output, kind);
     job.Written = true;
     job.OutputPath = output;
-    job.Warning =
-        Joined(MissingRowsWarning(input.IsSamples() ? 0 : input.Image.MissingRows, input.Height()),
-               FallbackWarning(detection, job));
+    job.Warning = JoinedWarnings(
+        MissingRowsWarning(input.IsSamples() ? 0 : input.Image.MissingRows, input.Height()),
+        job.Warning);
 }
 
 template <typename Run>
@@ -182,10 +173,7 @@ TJobResult Guarded(const Run& run) {
 TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
                             const TCorrectionHooks& hooks) {
     return Guarded([&](TJobResult& job) {
-        // The detection judges the whole picture before the first band is corrected.
-        const bool detect = options.DetectClass || options.DetectPhase;
-        if (detect || !RunStreamedJob(path, options, hooks, job))
-            RunWholeJob(path, options, hooks, job);
+        if (!RunStreamedJob(path, options, hooks, job)) RunWholeJob(path, options, hooks, job);
     });
 }
 

@@ -73,12 +73,14 @@ TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& gu
 // options ask for it; job.Warning says where it found nothing.
 TCorrectionSettings ChosenSettings(const TInputImage& input, const TJobOptions& options,
                                    TJobResult& job);
+// Two warnings in one line; either may be empty.
+std::string JoinedWarnings(const std::string& a, const std::string& b);
 // What the job warns of when the file's data did not reach every row.
 std::string MissingRowsWarning(int missing, int height);
 
 // One file through the whole run. BMP and JPEG pictures stream through it row by row
-// where their files allow (see StreamedJob.h), with the same result, unless the scan
-// pattern is to be found in them first. Never raises for a fault of the file or the disk.
+// where their files allow (see StreamedJob.h), with the same result. Never raises for a
+// fault of the file or the disk.
 TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
                             const TCorrectionHooks& hooks);
 // The same job over whole images, as the window runs it: what the streamed way falls

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "GatheredRows.h"
 #include "SampleDisplay.h"
+#include "StreamedJob.h"
 
 namespace bowmend {
 
@@ -21,11 +23,7 @@ std::string Confidence(double confidence) {
     return text;
 }
 
-void AddNote(std::string& note, const std::string& more) {
-    if (!more.empty()) note += (note.empty() ? "" : "; ") + more;
-}
-
-std::string FindPhase(const TExtBitmap& picture, std::optional<TResolution> resolution,
+std::string FindPhase(const TScanRows& picture, std::optional<TResolution> resolution,
                       TScanGuess& guess) {
     if (!ScanHeight(resolution)) return "a class without scans has no phase to find";
     const TPhaseFinding found = DetectPhase(picture, *resolution);
@@ -54,9 +52,15 @@ std::string DetectionText(const TScanPattern& found) {
            " confidence " + Confidence(found.Confidence);
 }
 
+// Pictures the row readers take are judged from the rows the detection reads; the
+// rest are read whole.
 TDetectionResult RunDetectionJob(const std::string& path) {
     TDetectionResult result;
     try {
+        if (const auto reader = OpenPictureRows(path)) {
+            result.Found = DetectScanPattern(TGatheredRows(*reader));
+            return result;
+        }
         TInputImage input;
         OpenInputImage(path, input);
         result.Found = DetectScanPattern(input);
@@ -70,21 +74,32 @@ TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, T
                          std::string& note) {
     if (!options.DetectClass && !options.DetectPhase) return guess;
     TExtBitmap shown;
-    const TExtBitmap& picture = DetectionPicture(input, shown);
+    return DetectedGuess(TImageScanRows(DetectionPicture(input, shown)), options, guess, note);
+}
+
+TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, TScanGuess guess,
+                         std::string& note) {
+    if (!options.DetectClass && !options.DetectPhase) return guess;
     bool phaseFound = false;
     if (options.DetectClass) {
         const TScanPattern found = DetectScanPattern(picture);
         if (found.Class)
             guess = {found.Class, found.Phase}, phaseFound = true;
         else
-            AddNote(note,
-                    "no scan pattern found (confidence " + Confidence(found.Confidence) + ")");
+            note = "no scan pattern found (confidence " + Confidence(found.Confidence) + ")";
     }
     if (options.DetectPhase && !phaseFound) {
         const auto resolution = options.Resolution ? options.Resolution : guess.Resolution;
-        AddNote(note, FindPhase(picture, resolution, guess));
+        note = JoinedWarnings(note, FindPhase(picture, resolution, guess));
     }
     return guess;
+}
+
+std::string FallbackWarning(const std::string& detection, const TJobResult& job) {
+    if (detection.empty()) return {};
+    const std::string_view name = job.Resolution ? ResolutionName(*job.Resolution) : "none";
+    return detection + ", so corrected as without detection: " + std::string(name) + " phase " +
+           std::to_string(job.Phase);
 }
 
 }  // namespace bowmend

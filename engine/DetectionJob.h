@@ -28,5 +28,9 @@ TDetectionResult RunDetectionJob(const std::string& path);
 // finds nothing the guess stands, and note says so for the user.
 TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, TScanGuess guess,
                          std::string& note);
+TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, TScanGuess guess,
+                         std::string& note);
+// What a job that found nothing tells the user, with the settings it chose instead.
+std::string FallbackWarning(const std::string& detection, const TJobResult& job);
 
 }  // namespace bowmend

@@ -30,7 +30,7 @@ inline void Prefetch(const void* address) {
 // Brightness (blue + green + red, or three times the grey level) of every bin's run.
 class TBrightness {
 public:
-    TBrightness(const TExtBitmap& image, int bins) : FImage(image) {
+    TBrightness(const TScanRows& image, int bins) : FImage(image) {
         const int width = image.Width();
         for (int b = 0; b < bins; ++b) {
             const int first = static_cast<int>(static_cast<long long>(b) * width / bins);
@@ -54,8 +54,8 @@ public:
     // The runs lie far apart in memory; asking for a row's runs a few rows ahead keeps
     // the reading from waiting on each of them.
     void PrefetchRow(int y) const {
-        if (y >= FImage.Height()) return;
-        const std::uint8_t* row = FImage.ScanLine(y);
+        const std::uint8_t* row = FImage.Row(y);
+        if (!row) return;
         for (const TRun& r : FRuns) {
             const std::uint8_t* p = row + static_cast<std::size_t>(r.First) * FBytes;
             for (int at = 0; at < r.Count * FBytes; at += 64) Prefetch(p + at);
@@ -64,7 +64,7 @@ public:
 
     // Writes Run(0) values of bin 0, then those of bin 1, and so on.
     void Row(int y, std::int16_t* out) const {
-        const std::uint8_t* row = FImage.ScanLine(y);
+        const std::uint8_t* row = FImage.Row(y);
         for (const TRun& r : FRuns) {
             const std::uint8_t* p = row + static_cast<std::size_t>(r.First) * FBytes;
             if (FBytes == 1)
@@ -79,7 +79,7 @@ private:
     struct TRun {
         int First, Count;
     };
-    const TExtBitmap& FImage;
+    const TScanRows& FImage;
     std::vector<TRun> FRuns;
     int FValues = 0;
     int FBytes = 3;
@@ -132,7 +132,20 @@ void MeasureWindow(const TBrightness& brightness, const TRowJumps::TWindow& w, i
 
 }  // namespace
 
-TRowJumps MeasureRowJumps(const TExtBitmap& image, int threads) {
+std::vector<TRowSpan> DetectionRows(int height) {
+    if (height < 2) return {};
+    std::vector<TRowSpan> spans;
+    for (const TRowJumps::TWindow& w : PlaceWindows(height - 1)) {
+        const TRowSpan span{w.FirstRow, w.FirstRow + w.Count};
+        if (!spans.empty() && span.First <= spans.back().Last + 1)
+            spans.back().Last = span.Last;
+        else
+            spans.push_back(span);
+    }
+    return spans;
+}
+
+TRowJumps MeasureRowJumps(const TScanRows& image, int threads) {
     TRowJumps jumps;
     if (image.Width() < 1 || image.Height() < 2) return jumps;
     jumps.Bins = std::clamp(image.Width() / MinColumnsPerBin, 1, MaxBins);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExtBitmap.h"
+#include "ScanRows.h"
 
 namespace bowmend {
 
@@ -30,7 +31,8 @@ struct TRowJumps {
     }
 };
 
-// 8, 24 and 32-bit images (for 32 bits the colour bytes).
-TRowJumps MeasureRowJumps(const TExtBitmap& image, int threads = 0);
+// 8, 24 and 32-bit images (for 32 bits the colour bytes). Reads only the rows
+// DetectionRows lists.
+TRowJumps MeasureRowJumps(const TScanRows& rows, int threads = 0);
 
 }  // namespace bowmend

@@ -38,7 +38,7 @@ std::optional<TResolution> ClassWithHeight(int s) {
 constexpr int HeightCount = 4;
 constexpr std::array<int, HeightCount> Heights = {40, 20, 10, 5};
 
-TRowContrast Measure(const TExtBitmap& image) { return MeasureRowContrast(MeasureRowJumps(image)); }
+TRowContrast Measure(const TScanRows& rows) { return MeasureRowContrast(MeasureRowJumps(rows)); }
 
 // Held-out evidence for scans of height s at their best phase.
 struct TPhase {
@@ -94,7 +94,11 @@ int IndexOf(int s) {
 }  // namespace
 
 TScanPattern DetectScanPattern(const TExtBitmap& image) {
-    const TRowContrast contrast = Measure(image);
+    return DetectScanPattern(TImageScanRows(image));
+}
+
+TScanPattern DetectScanPattern(const TScanRows& rows) {
+    const TRowContrast contrast = Measure(rows);
     if (contrast.Row.empty()) return {};
     const TFolds folds(contrast);
     std::array<TPhase, HeightCount> phases;
@@ -120,11 +124,15 @@ TScanPattern DetectScanPattern(const TExtBitmap& image) {
 }
 
 TPhaseFinding DetectPhase(const TExtBitmap& image, TResolution known) {
+    return DetectPhase(TImageScanRows(image), known);
+}
+
+TPhaseFinding DetectPhase(const TScanRows& rows, TResolution known) {
     const std::optional<int> s = ScanHeight(known);
     if (!s)
         throw Exception("No scan pattern belongs to resolution class " +
                         std::string(ResolutionName(known)));
-    const TRowContrast contrast = Measure(image);
+    const TRowContrast contrast = Measure(rows);
     if (contrast.Row.empty()) return {};
     const TPhase phase = FindPhase(TFolds(contrast), *s);
     TPhaseFinding found;

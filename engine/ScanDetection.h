@@ -20,6 +20,7 @@
 
 #include "ExtBitmap.h"
 #include "Resolution.h"
+#include "ScanRows.h"
 
 namespace bowmend {
 
@@ -35,8 +36,10 @@ struct TPhaseFinding {
 };
 
 TScanPattern DetectScanPattern(const TExtBitmap& image);
+TScanPattern DetectScanPattern(const TScanRows& rows);
 
 // For a class the user knows; throws Exception for a class without scans ("4km").
 TPhaseFinding DetectPhase(const TExtBitmap& image, TResolution known);
+TPhaseFinding DetectPhase(const TScanRows& rows, TResolution known);
 
 }  // namespace bowmend

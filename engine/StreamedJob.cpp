@@ -1,6 +1,8 @@
 #include "StreamedJob.h"
 
 #include "BMPRows.h"
+#include "DetectionJob.h"
+#include "GatheredRows.h"
 #include "InputFile.h"
 #include "JPEGRows.h"
 #include "StreamedRun.h"
@@ -9,30 +11,40 @@ namespace bowmend {
 
 namespace {
 
-std::unique_ptr<TPictureRowReader> OpenRows(const std::string& path, TImageKind kind) {
-    if (kind != TImageKind::Bmp && kind != TImageKind::Jpeg) return nullptr;
-    CheckInputFile(path);
-    return kind == TImageKind::Bmp ? OpenBmpRows(path) : OpenJpegRows(path);
-}
-
 std::unique_ptr<TPictureRowWriter> CreateRows(const std::string& output, TImageKind kind, int width,
                                               int height) {
     if (kind == TImageKind::Bmp) return CreateBmpRows(output, width, height);
     return CreateJpegRows(output, width, height, JpegQuality, std::string(JpegCreditLine));
 }
 
+// The detection reads the file once, keeping only the rows it judges, before the run
+// reads it again.
+TScanGuess StreamedGuess(const std::string& path, const TJobOptions& options, TScanGuess guess,
+                         std::string& note) {
+    if (!options.DetectClass && !options.DetectPhase) return guess;
+    return DetectedGuess(TGatheredRows(*OpenPictureRows(path)), options, guess, note);
+}
+
 }  // namespace
+
+std::unique_ptr<TPictureRowReader> OpenPictureRows(const std::string& path) {
+    const TImageKind kind = InputKindOf(path);
+    if (kind != TImageKind::Bmp && kind != TImageKind::Jpeg) return nullptr;
+    CheckInputFile(path);
+    return kind == TImageKind::Bmp ? OpenBmpRows(path) : OpenJpegRows(path);
+}
 
 // In the order the whole-image job meets them, once the file is read.
 bool RunStreamedJob(const std::string& path, const TJobOptions& options,
                     const TCorrectionHooks& hooks, TJobResult& job) {
     const TImageKind kind = InputKindOf(path);
-    const auto reader = OpenRows(path, kind);
+    const auto reader = OpenPictureRows(path);
     if (!reader) return false;
     const int width = reader->Width(), height = reader->Height();
     TJobResult chosen;
-    const TCorrectionSettings settings =
-        JobSettings(options, GuessScanPattern(path, width), chosen);
+    std::string detection;
+    const TScanGuess guess = StreamedGuess(path, options, GuessScanPattern(path, width), detection);
+    const TCorrectionSettings settings = JobSettings(options, guess, chosen);
     TStreamedRun run(*reader, settings, hooks);
     std::string output;
     int missing = 0;
@@ -51,7 +63,8 @@ bool RunStreamedJob(const std::string& path, const TJobOptions& options,
     }
     job.Written = true;
     job.OutputPath = output;
-    job.Warning = MissingRowsWarning(missing, height);
+    job.Warning =
+        JoinedWarnings(MissingRowsWarning(missing, height), FallbackWarning(detection, chosen));
     return true;
 }
 

@@ -6,13 +6,21 @@
 // takes as they stand. Left to the whole-image job, since only its reading knows what
 // to do with them: BMP files that need one of the three repairs, or the retry without
 // their last two bytes, or whose headers it refuses; the display-only BMP variants
-// (1, 4, 16 and 32 bits, bit fields, run lengths); empty images; science rasters.
+// (1, 4, 16 and 32 bits, bit fields, run lengths); empty images; science rasters. A job
+// that finds the scan pattern in the pixels reads the file twice: once for the rows
+// the detection judges, once for the run.
 
+#include <memory>
 #include <string>
 
 #include "CorrectionJob.h"
+#include "PictureRows.h"
 
 namespace bowmend {
+
+// A reader of the file's rows, or none for a file the streamed way leaves to the
+// whole-image job. Raises for a file that is missing, no regular file, or unreadable.
+std::unique_ptr<TPictureRowReader> OpenPictureRows(const std::string& path);
 
 // False, having read and written nothing, for a file the streamed way leaves to the
 // whole-image job; otherwise the job is done. Raises what it failed of.

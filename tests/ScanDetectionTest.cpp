@@ -5,8 +5,12 @@
 
 #include "Exceptions.h"
 #include "ExtBitmap.h"
+#include "FileRules.h"
+#include "GatheredRows.h"
+#include "ImageFiles.h"
 #include "JPEG_IO.h"
 #include "ScanDetection.h"
+#include "StreamedJob.h"
 #include "Swath.h"
 #include "TestFiles.h"
 
@@ -162,6 +166,29 @@ TEST(DetectPhase, FeaturelessSeaGivesNone) {
 TEST(DetectPhase, ClassesWithoutScansAreRefused) {
     const TExtBitmap image = Swath(Options({"", "2km", 100, 0}));
     EXPECT_THROW(DetectPhase(image, TResolution::Class4km), Exception);
+}
+
+// A file read once row by row, keeping only the rows the detection reads, is judged as
+// the whole image is: a swath tall enough for the detection to read it in windows.
+TEST(DetectScanPattern, RowsKeptFromAFileGiveTheWholeImagesAnswer) {
+    TExtBitmap image = Swath(Options({"", "1km", 2600, 7}));
+    test::TTempDir dir;
+    for (const char* name : {"tall.bmp", "tall.jpg"}) {
+        const std::string path = dir.File(name);
+        WriteResultImage(image, path, IsBmpFile(path) ? TImageKind::Bmp : TImageKind::Jpeg);
+        TInputImage whole;
+        OpenInputImage(path, whole);
+        const TGatheredRows kept(*OpenPictureRows(path));
+        const std::vector<TRowSpan> spans = DetectionRows(kept.Height());
+        ASSERT_GT(spans.size(), 1u);
+        EXPECT_EQ(kept.Row(spans[0].Last + 1), nullptr) << name;
+        const TScanPattern a = DetectScanPattern(whole.Image), b = DetectScanPattern(kept);
+        ASSERT_TRUE(b.Class.has_value()) << name;
+        EXPECT_EQ(b.Class, a.Class) << name;
+        EXPECT_EQ(b.Phase, a.Phase) << name;
+        EXPECT_EQ(b.Confidence, a.Confidence) << name;
+        EXPECT_EQ(b.Phase, 7) << name;
+    }
 }
 
 }  // namespace
