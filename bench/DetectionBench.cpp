@@ -48,10 +48,8 @@ void BM_CorrectGranule(benchmark::State& state) {
     const TExtBitmap* granule = GeneratedGranule();
     if (!granule) return state.SkipWithError("BOWMEND_BENCH_BMP not set");
     TExtBitmap result;
-    TCorrectionHooks hooks;
-    hooks.IdlePriority = false;
     const TCorrectionSettings settings{.Resolution = TResolution::Class250m, .Phase = 3};
-    for (auto _ : state) CorrectImage(*granule, result, settings, hooks);
+    for (auto _ : state) CorrectImage(*granule, result, settings, BatchHooks());
 }
 
 BENCHMARK(BM_DetectScanPattern)->Unit(benchmark::kMillisecond)->UseRealTime();

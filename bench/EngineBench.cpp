@@ -65,13 +65,6 @@ void CopyBytes(benchmark::State& state, int width) {
 void BM_MemcpyGranule(benchmark::State& state) { CopyBytes(state, GranuleWidth); }
 void BM_MemcpyGeometryOutput(benchmark::State& state) { CopyBytes(state, 9320); }
 
-TCorrectionHooks Hooks(int threads) {
-    TCorrectionHooks hooks;
-    hooks.IdlePriority = false;
-    hooks.Threads = threads;
-    return hooks;
-}
-
 // Bands only: the band rows worked out, the fill, every band and the dark-row repair.
 void BM_RemapPass(benchmark::State& state) {
     const TExtBitmap& source = Granule();
@@ -80,7 +73,7 @@ void BM_RemapPass(benchmark::State& state) {
     dest.SetSize(source.Width(), source.Height());
     Touch(dest);
     const TCorrectionSettings settings{.Resolution = TResolution::Class250m, .Phase = 3};
-    for (auto _ : state) RemoveBowTie(source, dest, settings, Hooks(state.range(0)));
+    for (auto _ : state) RemoveBowTie(source, dest, settings, BatchHooks(state.range(0)));
 }
 
 // A 16-bit science band of the granule's size, values across the whole range.
@@ -117,8 +110,8 @@ void BM_SampleBandPass(benchmark::State& state) {
     const TSampleImage& source = SampleGranule();
     TSampleImage result;
     const TCorrectionSettings settings{.Resolution = TResolution::Class250m, .Phase = 3};
-    RemoveBowTie(source, result, settings, Hooks(state.range(0)));
-    for (auto _ : state) RemoveBowTie(source, result, settings, Hooks(state.range(0)));
+    RemoveBowTie(source, result, settings, BatchHooks(state.range(0)));
+    for (auto _ : state) RemoveBowTie(source, result, settings, BatchHooks(state.range(0)));
 }
 
 void BM_GeometryResample(benchmark::State& state) {
@@ -167,7 +160,7 @@ void WholeRun(benchmark::State& state, const char* variable) {
         TInputImage source;
         TExtBitmap result;
         OpenInputImage(input, source);
-        CorrectImage(source.Image, result, settings, Hooks(0));
+        CorrectImage(source.Image, result, settings, BatchHooks(0));
         WriteResultImage(result, output, source.Kind);
     }
     std::remove(output.c_str());
@@ -189,7 +182,7 @@ void StreamedRun(benchmark::State& state, const char* variable) {
     options.Output = input + ".bench-out" + (input.ends_with(".bmp") ? ".bmp" : ".jpg");
     for (auto _ : state) {
         const TJobResult job =
-            RunCorrectionJob(input, options, Hooks(static_cast<int>(state.range(0))));
+            RunCorrectionJob(input, options, BatchHooks(static_cast<int>(state.range(0))));
         if (!job.Written) return state.SkipWithError(job.Error.c_str());
     }
     std::remove(options.Output.c_str());

@@ -39,10 +39,8 @@ TProgress ProgressFor(const std::string& path, const TCliOptions& options) {
 }
 
 bool RunOne(const std::string& path, const TCliOptions& options, int threads) {
-    TCorrectionHooks hooks;
+    TCorrectionHooks hooks = BatchHooks(threads);
     hooks.Progress = ProgressFor(path, options);
-    hooks.IdlePriority = false;
-    hooks.Threads = threads;
     const TJobResult result = RunCorrectionJob(path, options.Job, hooks);
     if (hooks.Progress) {
         std::lock_guard guard(OutputLock);

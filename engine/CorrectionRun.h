@@ -34,6 +34,14 @@ struct TCorrectionHooks {
     int Threads = 0;  // 0: one per core
 };
 
+// The hooks of a run nobody watches in a window: normal priority, that many threads.
+inline TCorrectionHooks BatchHooks(int threads = 0) {
+    TCorrectionHooks hooks;
+    hooks.IdlePriority = false;
+    hooks.Threads = threads;
+    return hooks;
+}
+
 // dest is the 24-bit result, as high as the source; its brush colour fills what no
 // band covers. Images with four bytes a pixel are corrected as the colours they show.
 void RemoveBowTie(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,

@@ -29,13 +29,6 @@ int CheckedPhase(int phase) {
     return phase;
 }
 
-TCorrectionHooks Hooks(int threads) {
-    TCorrectionHooks hooks;
-    hooks.IdlePriority = false;
-    hooks.Threads = threads;
-    return hooks;
-}
-
 // "auto" and "detect" as the command line takes them; a phase of none is the file's own
 // or the default, unless the class found brings one.
 TJobOptions JobOptions(const std::string& resolution, std::optional<int> phase, bool detectPhase,
@@ -92,9 +85,9 @@ py::array Correct(const py::array& array, const std::string& resolution, std::op
         py::gil_scoped_release released;
         const TCorrectionSettings settings = ChosenSettings(input, options, chosen);
         if (input.IsSamples())
-            RemoveBowTie(input.Samples, samples, settings, Hooks(threads));
+            RemoveBowTie(input.Samples, samples, settings, BatchHooks(threads));
         else
-            CorrectImage(input.Image, picture, settings, Hooks(threads));
+            CorrectImage(input.Image, picture, settings, BatchHooks(threads));
     }
     Warn(chosen.Warning);
     if (input.IsSamples()) return ArrayFromSamples(std::move(samples), array.ndim() == 2);
@@ -121,10 +114,7 @@ std::string CorrectFile(const std::string& path, const std::string& output,
     TJobResult result;
     {
         py::gil_scoped_release released;
-        TCorrectionHooks hooks;
-        hooks.IdlePriority = false;
-        hooks.Threads = threads;
-        result = RunCorrectionJob(path, options, hooks);
+        result = RunCorrectionJob(path, options, BatchHooks(threads));
     }
     if (!result.Written) throw Exception(path + ": " + result.Error);
     Warn(result.Warning);

@@ -73,11 +73,9 @@ TCorrectionSettings Settings(int resolution, int phase, bool geometry, bool full
 TRun Correct(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& settings,
              bool throughStrips, int threads = 2) {
     TRun run;
-    TCorrectionHooks hooks;
+    TCorrectionHooks hooks = BatchHooks(threads);
     hooks.Progress = [&](int p, int m) { run.Progress.emplace_back(p, m); };
     hooks.Busy = [&](bool) { ++run.BusyCalls; };
-    hooks.IdlePriority = false;
-    hooks.Threads = threads;
     (throughStrips ? RemoveBowTieThroughStrips : RemoveBowTie)(source, dest, settings, hooks);
     return run;
 }

@@ -59,11 +59,9 @@ T ModelPair(T p0, T p1, float w, const TSpecialValues& special, bool band, bool 
 
 // Normal priority, two threads, and whatever progress and busy hooks are given.
 TCorrectionHooks Hooks(TProgress progress = {}, std::function<void(bool)> busy = {}) {
-    TCorrectionHooks hooks;
+    TCorrectionHooks hooks = BatchHooks(2);
     hooks.Progress = std::move(progress);
     hooks.Busy = std::move(busy);
-    hooks.IdlePriority = false;
-    hooks.Threads = 2;
     return hooks;
 }
 

@@ -115,13 +115,6 @@ TJobOptions Options(const TCase& c, const std::string& output) {
     return options;
 }
 
-TCorrectionHooks Hooks(int threads) {
-    TCorrectionHooks hooks;
-    hooks.IdlePriority = false;
-    hooks.Threads = threads;
-    return hooks;
-}
-
 struct TOutcome {
     bool Streamed = false;
     TJobResult Job;
@@ -132,19 +125,19 @@ struct TOutcome {
 TOutcome RunStreamed(const std::string& input, const TJobOptions& options, int threads) {
     TOutcome outcome;
     try {
-        outcome.Streamed = RunStreamedJob(input, options, Hooks(threads), outcome.Job);
+        outcome.Streamed = RunStreamedJob(input, options, BatchHooks(threads), outcome.Job);
     } catch (const std::exception& e) {
         outcome.Streamed = true;
         outcome.Job.Error = e.what();
     }
-    if (!outcome.Streamed) outcome.Job = RunWholeCorrectionJob(input, options, Hooks(threads));
+    if (!outcome.Streamed) outcome.Job = RunWholeCorrectionJob(input, options, BatchHooks(threads));
     if (outcome.Job.Written) outcome.Bytes = ReadFileBytes(options.Output);
     return outcome;
 }
 
 TOutcome RunWhole(const std::string& input, const TJobOptions& options) {
     TOutcome outcome;
-    outcome.Job = RunWholeCorrectionJob(input, options, Hooks(2));
+    outcome.Job = RunWholeCorrectionJob(input, options, BatchHooks(2));
     if (outcome.Job.Written) outcome.Bytes = ReadFileBytes(options.Output);
     return outcome;
 }

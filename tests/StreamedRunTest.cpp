@@ -58,19 +58,12 @@ private:
     const TFakeReader* FReader;
 };
 
-TCorrectionHooks Hooks(int threads) {
-    TCorrectionHooks hooks;
-    hooks.IdlePriority = false;
-    hooks.Threads = threads;
-    return hooks;
-}
-
 const TCorrectionSettings Geometry250m{
     .Resolution = TResolution::Class250m, .Phase = 3, .CorrectGeometry = true};
 
 // What the job reports: the reader's error whenever the file has one.
 std::string Failure(TPictureRowReader& reader, TPictureRowWriter& writer, int threads) {
-    TStreamedRun run(reader, Geometry250m, Hooks(threads));
+    TStreamedRun run(reader, Geometry250m, BatchHooks(threads));
     try {
         try {
             run.Run(writer);
@@ -112,7 +105,7 @@ TEST(StreamedRun, ReadsOnlyAFewBandsAhead) {
     for (int threads : {1, 2}) {
         TFakeReader reader(300, 4000);
         TFakeWriter writer(-1, &reader);
-        TStreamedRun run(reader, Geometry250m, Hooks(threads));
+        TStreamedRun run(reader, Geometry250m, BatchHooks(threads));
         EXPECT_EQ(run.ResultWidth(), 9320);
         run.Run(writer);
         EXPECT_EQ(writer.Written, 4000);
@@ -130,7 +123,7 @@ TEST(StreamedRun, AFailedRunLeavesTheEarlierFile) {
         const std::vector<std::uint8_t> earlier{1, 2, 3};
         WriteFileBytes(output, earlier);
         TFakeReader reader(120, 900, 500);
-        TStreamedRun run(reader, Geometry250m, Hooks(2));
+        TStreamedRun run(reader, Geometry250m, BatchHooks(2));
         const auto writer = std::string(name).ends_with(".bmp")
                                 ? CreateBmpRows(output, run.ResultWidth(), 900)
                                 : CreateJpegRows(output, run.ResultWidth(), 900, 88, "comment");
