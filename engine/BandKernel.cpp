@@ -2,11 +2,7 @@
 
 #include "ExactWeights.h"
 #include "PixelOfByte.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define BOWMEND_WIDE_KERNELS 1
-#endif
+#include "VectorTargets.h"
 
 namespace bowmend {
 
@@ -42,15 +38,6 @@ inline void InChunks(const std::uint8_t* p0, const std::uint8_t* p1, const std::
 }
 
 #ifdef BOWMEND_WIDE_KERNELS
-
-// The compiler's own intrinsics start some vectors from themselves, which it then warns of.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-
-#define BOWMEND_AVX2 __attribute__((target("avx2")))
-#define BOWMEND_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 // x never goes negative, since the blend lies between p0 and p1.
 BOWMEND_AVX2 inline __m256i Blend8(__m256i p0, __m256i p1, __m256i w) {

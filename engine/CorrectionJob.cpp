@@ -42,6 +42,15 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
     AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
 }
 
+// What a job tells the user when the detection found nothing, with the settings it
+// chose instead.
+std::string FallbackWarning(const std::string& unfound, const TJobResult& job) {
+    if (unfound.empty()) return {};
+    const std::string_view name = job.Resolution ? ResolutionName(*job.Resolution) : "none";
+    return unfound + ", so corrected as without detection: " + std::string(name) + " phase " +
+           std::to_string(job.Phase);
+}
+
 void CorrectAndWrite(const TInputImage& input, const TCorrectionSettings& settings,
                      const TCorrectionHooks& hooks, const std::string& output, TImageKind kind) {
     if (input.IsSamples()) {
@@ -109,14 +118,15 @@ TScanGuess GuessScanPattern(const TInputImage& input) {
 
 TScanGuess GuessScanPattern(const std::string& path, int width) {
     if (const auto dataset = ParseDatasetName(path))
-        if (const auto level1B = Level1BClass(dataset->Dataset)) return {level1B, Level1BPhase};
-    return {GuessResolutionClass(path, width, TResolution::Class250m), DefaultPhase};
+        if (const auto level1B = Level1BClass(dataset->Dataset)) return {level1B, Level1BPhase, {}};
+    return {GuessResolutionClass(path, width, TResolution::Class250m), DefaultPhase, {}};
 }
 
 TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& guess,
                                 TJobResult& job) {
     job.Resolution = options.Resolution ? options.Resolution : guess.Resolution;
     job.Phase = options.Phase.value_or(guess.Phase);
+    job.Warning = FallbackWarning(guess.Unfound, job);
     return {.Resolution = job.Resolution,
             .Phase = job.Phase,
             .CorrectGeometry = options.Geometry,
@@ -130,11 +140,7 @@ std::string JoinedWarnings(const std::string& a, const std::string& b) {
 
 TCorrectionSettings ChosenSettings(const TInputImage& input, const TJobOptions& options,
                                    TJobResult& job) {
-    std::string detection;
-    const TScanGuess guess = DetectedGuess(input, options, GuessScanPattern(input), detection);
-    const TCorrectionSettings settings = JobSettings(options, guess, job);
-    job.Warning = FallbackWarning(detection, job);
-    return settings;
+    return JobSettings(options, DetectedGuess(input, options, GuessScanPattern(input)), job);
 }
 
 namespace {

@@ -53,6 +53,7 @@ void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outp
 struct TScanGuess {
     std::optional<TResolution> Resolution;
     int Phase = DefaultPhase;
+    std::string Unfound;  // what the detection looked for and did not find
 };
 TScanGuess GuessScanPattern(const TInputImage& input);
 TScanGuess GuessScanPattern(const std::string& path, int width);
@@ -66,11 +67,12 @@ struct TJobResult {
     int Phase = DefaultPhase;
 };
 
-// The settings of a job: the options, else the guess; the choice noted in job.
+// The settings of a job: the options, else the guess; the choice noted in job, and in
+// job.Warning what the detection did not find.
 TCorrectionSettings JobSettings(const TJobOptions& options, const TScanGuess& guess,
                                 TJobResult& job);
 // The settings of a job on the input read, with what the detection finds where the
-// options ask for it; job.Warning says where it found nothing.
+// options ask for it.
 TCorrectionSettings ChosenSettings(const TInputImage& input, const TJobOptions& options,
                                    TJobResult& job);
 // Two warnings in one line; either may be empty.

@@ -55,25 +55,17 @@ void WalkThroughStrips(const TBandWalk& walk, const TRemapArray& table, TProgres
 
 void WalkDirect(const TBandWalk& walk, TProgressReport& report, int threads) {
     const TBandRemapper remapper(walk.S, walk.Source, threads, walk.Settings.Nearest);
-    for (int first = 0; first <= walk.BandCount; first += BandsPerBatch) {
-        const int last = std::min(walk.BandCount + 1, first + BandsPerBatch);
-        for (int k = first; k < last; ++k) {
-            report.Position(k);
-            PumpMessagesOnTick();
-        }
-        ParallelFor(first, last, threads, [&](int lo, int hi) {
-            std::vector<int> corrected;
-            for (int k = lo; k < hi; ++k) {
-                const int v = BandStart(walk, k);
-                if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
-                if (Corrected(walk, k))
-                    corrected.push_back(v);
-                else
-                    remapper.WhiteBand(v, walk.Dest);
-            }
-            remapper.RemapBands(corrected, walk.Source, walk.Dest);
-        });
-    }
+    const auto sortBand = [&](int k, std::vector<int>& corrected) {
+        const int v = BandStart(walk, k);
+        if (!BandAdmitted(v, walk.S, walk.Source.Height())) return;
+        if (Corrected(walk, k))
+            corrected.push_back(v);
+        else
+            remapper.WhiteBand(v, walk.Dest);
+    };
+    WalkBandBatches(walk.BandCount, report, threads, sortBand, [&](const std::vector<int>& bands) {
+        remapper.RemapBands(bands, walk.Source, walk.Dest);
+    });
 }
 
 // The direct walk writes every row a band covers, so only the others need the fill.

@@ -70,36 +70,28 @@ TDetectionResult RunDetectionJob(const std::string& path) {
     return result;
 }
 
-TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, TScanGuess guess,
-                         std::string& note) {
+TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, TScanGuess guess) {
     if (!options.DetectClass && !options.DetectPhase) return guess;
     TExtBitmap shown;
-    return DetectedGuess(TImageScanRows(DetectionPicture(input, shown)), options, guess, note);
+    return DetectedGuess(TImageScanRows(DetectionPicture(input, shown)), options, guess);
 }
 
-TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, TScanGuess guess,
-                         std::string& note) {
+TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, TScanGuess guess) {
     if (!options.DetectClass && !options.DetectPhase) return guess;
     bool phaseFound = false;
     if (options.DetectClass) {
         const TScanPattern found = DetectScanPattern(picture);
         if (found.Class)
-            guess = {found.Class, found.Phase}, phaseFound = true;
+            guess.Resolution = found.Class, guess.Phase = found.Phase, phaseFound = true;
         else
-            note = "no scan pattern found (confidence " + Confidence(found.Confidence) + ")";
+            guess.Unfound =
+                "no scan pattern found (confidence " + Confidence(found.Confidence) + ")";
     }
     if (options.DetectPhase && !phaseFound) {
         const auto resolution = options.Resolution ? options.Resolution : guess.Resolution;
-        note = JoinedWarnings(note, FindPhase(picture, resolution, guess));
+        guess.Unfound = JoinedWarnings(guess.Unfound, FindPhase(picture, resolution, guess));
     }
     return guess;
-}
-
-std::string FallbackWarning(const std::string& detection, const TJobResult& job) {
-    if (detection.empty()) return {};
-    const std::string_view name = job.Resolution ? ResolutionName(*job.Resolution) : "none";
-    return detection + ", so corrected as without detection: " + std::string(name) + " phase " +
-           std::to_string(job.Phase);
 }
 
 }  // namespace bowmend

@@ -25,12 +25,8 @@ struct TDetectionResult {
 TDetectionResult RunDetectionJob(const std::string& path);
 
 // The guess with what the detection asked for in options found in its place. Where it
-// finds nothing the guess stands, and note says so for the user.
-TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, TScanGuess guess,
-                         std::string& note);
-TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, TScanGuess guess,
-                         std::string& note);
-// What a job that found nothing tells the user, with the settings it chose instead.
-std::string FallbackWarning(const std::string& detection, const TJobResult& job);
+// finds nothing the guess stands, and its Unfound says so.
+TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, TScanGuess guess);
+TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, TScanGuess guess);
 
 }  // namespace bowmend

@@ -7,11 +7,7 @@
 
 #include "ExactWeights.h"
 #include "PixelOfByte.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define BOWMEND_VECTOR_KERNELS 1
-#endif
+#include "VectorTargets.h"
 
 namespace bowmend {
 
@@ -70,25 +66,18 @@ TResampleKernel::TResampleKernel(const std::vector<std::uint32_t>& offsets,
         Build(offsets, scaled, sourceRowBytes, outRowBytes, FGroups);
 }
 
-#ifdef BOWMEND_VECTOR_KERNELS
-
-// The compiler's own intrinsics start some vectors from themselves, which it then warns of.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
+#ifdef BOWMEND_WIDE_KERNELS
 
 namespace {
 
-__attribute__((target("avx2"))) inline __m256i Blend(__m256i p0, __m256i p1, __m256i w) {
+BOWMEND_AVX2 inline __m256i Blend(__m256i p0, __m256i p1, __m256i w) {
     const __m256i x = _mm256_add_epi32(_mm256_slli_epi32(p0, WeightBits),
                                        _mm256_mullo_epi32(w, _mm256_sub_epi32(p1, p0)));
     return _mm256_srai_epi32(x, WeightBits);
 }
 
-__attribute__((target("avx2"))) void RunGroups(const void* groups, std::size_t count,
-                                               std::size_t stride, const std::uint8_t* source,
-                                               std::uint8_t* out) {
+BOWMEND_AVX2 void RunGroups(const void* groups, std::size_t count, std::size_t stride,
+                            const std::uint8_t* source, std::uint8_t* out) {
     const auto* g = static_cast<const std::uint8_t*>(groups);
     for (std::size_t i = 0; i < count; ++i, g += stride) {
         const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(g));

@@ -2,8 +2,12 @@
 // What every correction run does around its work: the busy hooks and idle priority
 // for its length, and progress reported against the last maximum given.
 
+#include <algorithm>
+#include <vector>
+
 #include "Busy.h"
 #include "CorrectionRun.h"
+#include "Parallel.h"
 
 namespace bowmend {
 
@@ -41,5 +45,25 @@ private:
     const TProgress& FProgress;
     int FMaximum = 0;
 };
+
+// Bands 0 .. bandCount in batches over the threads. sortBand(k, corrected) handles
+// band k or adds its start to corrected; remap(corrected) then corrects those of one
+// thread's share together.
+template <class SortBand, class Remap>
+void WalkBandBatches(int bandCount, TProgressReport& report, int threads, const SortBand& sortBand,
+                     const Remap& remap) {
+    for (int first = 0; first <= bandCount; first += BandsPerBatch) {
+        const int last = std::min(bandCount + 1, first + BandsPerBatch);
+        for (int k = first; k < last; ++k) {
+            report.Position(k);
+            PumpMessagesOnTick();
+        }
+        ParallelFor(first, last, threads, [&](int lo, int hi) {
+            std::vector<int> corrected;
+            for (int k = lo; k < hi; ++k) sortBand(k, corrected);
+            remap(corrected);
+        });
+    }
+}
 
 }  // namespace bowmend

@@ -5,11 +5,7 @@
 #include <type_traits>
 
 #include "SampleBlend.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define BOWMEND_WIDE_KERNELS 1
-#endif
+#include "VectorTargets.h"
 
 namespace bowmend {
 
@@ -33,14 +29,6 @@ void BlendPlain(const T* p0, const T* p1, const float* w, T* out, int count) {
 inline int ChunkStart(int x, int samples, int count) { return std::min(x, count - samples); }
 
 #ifdef BOWMEND_WIDE_KERNELS
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-
-#define BOWMEND_AVX2 __attribute__((target("avx2")))
-#define BOWMEND_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 constexpr int RoundEven = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
 

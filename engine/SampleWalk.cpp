@@ -94,24 +94,15 @@ void Walk(const TWalk& walk, TProgressReport& report, int threads) {
     std::vector<TPlane<T>> planes;
     for (int b = 0; b < walk.Source.Bands(); ++b)
         planes.push_back({walk.Source, b, TSpecialTest<T>(SpecialOf(walk.Source, b))});
-    for (int first = 0; first <= walk.BandCount; first += BandsPerBatch) {
-        const int last = std::min(walk.BandCount + 1, first + BandsPerBatch);
-        for (int k = first; k < last; ++k) {
-            report.Position(k);
-            PumpMessagesOnTick();
-        }
-        ParallelFor(first, last, threads, [&](int lo, int hi) {
-            std::vector<int> corrected;
-            for (int k = lo; k < hi; ++k) {
-                if (!walk.Admitted(k)) continue;
-                if (walk.Corrected(k))
-                    corrected.push_back(walk.BandStart(k));
-                else
-                    CopyBand(walk, walk.BandStart(k));
-            }
-            RemapBands(walk, plan, planes, corrected);
-        });
-    }
+    const auto sortBand = [&](int k, std::vector<int>& corrected) {
+        if (!walk.Admitted(k)) return;
+        if (walk.Corrected(k))
+            corrected.push_back(walk.BandStart(k));
+        else
+            CopyBand(walk, walk.BandStart(k));
+    };
+    WalkBandBatches(walk.BandCount, report, threads, sortBand,
+                    [&](const std::vector<int>& bands) { RemapBands(walk, plan, planes, bands); });
 }
 
 // The admitted bands follow each other without a gap: rows top .. bottom - 1.

@@ -19,10 +19,9 @@ std::unique_ptr<TPictureRowWriter> CreateRows(const std::string& output, TImageK
 
 // The detection reads the file once, keeping only the rows it judges, before the run
 // reads it again.
-TScanGuess StreamedGuess(const std::string& path, const TJobOptions& options, TScanGuess guess,
-                         std::string& note) {
+TScanGuess StreamedGuess(const std::string& path, const TJobOptions& options, TScanGuess guess) {
     if (!options.DetectClass && !options.DetectPhase) return guess;
-    return DetectedGuess(TGatheredRows(*OpenPictureRows(path)), options, guess, note);
+    return DetectedGuess(TGatheredRows(*OpenPictureRows(path)), options, guess);
 }
 
 }  // namespace
@@ -42,9 +41,8 @@ bool RunStreamedJob(const std::string& path, const TJobOptions& options,
     if (!reader) return false;
     const int width = reader->Width(), height = reader->Height();
     TJobResult chosen;
-    std::string detection;
-    const TScanGuess guess = StreamedGuess(path, options, GuessScanPattern(path, width), detection);
-    const TCorrectionSettings settings = JobSettings(options, guess, chosen);
+    const TCorrectionSettings settings =
+        JobSettings(options, StreamedGuess(path, options, GuessScanPattern(path, width)), chosen);
     TStreamedRun run(*reader, settings, hooks);
     std::string output;
     int missing = 0;
@@ -63,8 +61,7 @@ bool RunStreamedJob(const std::string& path, const TJobOptions& options,
     }
     job.Written = true;
     job.OutputPath = output;
-    job.Warning =
-        JoinedWarnings(MissingRowsWarning(missing, height), FallbackWarning(detection, chosen));
+    job.Warning = JoinedWarnings(MissingRowsWarning(missing, height), chosen.Warning);
     return true;
 }
 

@@ -165,6 +165,15 @@ std::vector<std::uint8_t> CornerGradient(int width, int height, int channels) {
     return pixels;
 }
 
+TJpegFixture Gradient(int width, int height, int channels) {
+    TJpegFixture f;
+    f.Width = width;
+    f.Height = height;
+    f.Channels = channels;
+    f.Pixels = CornerGradient(width, height, channels);
+    return f;
+}
+
 TDecodedJpeg DecodeReference(const std::vector<std::uint8_t>& bytes, int outChannels,
                              int scaleDenominator) {
     jpeg_decompress_struct cinfo{};

@@ -27,6 +27,8 @@ std::vector<std::uint8_t> EncodeFixture(const TJpegFixture& fixture);
 // Corners red (top left), green (top right), blue (bottom left), white (bottom right),
 // blended between: an upside-down or mirrored image shows at once.
 std::vector<std::uint8_t> CornerGradient(int width, int height, int channels);
+// A fixture of that gradient, coded with the fixture's defaults.
+TJpegFixture Gradient(int width, int height, int channels);
 
 struct TDecodedJpeg {
     int Width = 0;

@@ -18,15 +18,6 @@
 namespace bowmend::test {
 namespace {
 
-TJpegFixture Gradient(int width, int height, int channels) {
-    TJpegFixture f;
-    f.Width = width;
-    f.Height = height;
-    f.Channels = channels;
-    f.Pixels = CornerGradient(width, height, channels);
-    return f;
-}
-
 std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t offset,
                                   std::vector<std::uint8_t> with) {
     std::copy(with.begin(), with.end(), bytes.begin() + offset);

@@ -14,15 +14,6 @@
 namespace bowmend::test {
 namespace {
 
-TJpegFixture Gradient(int width, int height, int channels) {
-    TJpegFixture f;
-    f.Width = width;
-    f.Height = height;
-    f.Channels = channels;
-    f.Pixels = CornerGradient(width, height, channels);
-    return f;
-}
-
 std::string Store(const TTempDir& dir, const std::string& name,
                   const std::vector<std::uint8_t>& bytes) {
     const std::string file = dir.File(name);
