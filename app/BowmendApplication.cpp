@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "Busy.h"
+#include "platform/Busy.h"
 
 #ifdef _WIN32
 #include <windows.h>

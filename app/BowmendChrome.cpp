@@ -11,9 +11,9 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "LibraryVersions.h"
-#include "Version.h"
 #include "ViewZoom.h"
+#include "engine/job/LibraryVersions.h"
+#include "platform/Version.h"
 
 namespace bowmend {
 

@@ -11,17 +11,17 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "CorrectionJob.h"
-#include "DarkLines.h"
-#include "Exceptions.h"
-#include "FileRules.h"
-#include "Geometry.h"
-#include "ImageFiles.h"
-#include "SampleCorrection.h"
-#include "Version.h"
-#include "qvrCheckBox.h"
-#include "qvrImage.h"
-#include "qvrUpDown.h"
+#include "controls/qvrImage.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/job/FileRules.h"
+#include "engine/job/ImageFiles.h"
+#include "engine/pictures/DarkLines.h"
+#include "engine/pictures/Geometry.h"
+#include "engine/samples/SampleCorrection.h"
+#include "platform/Exceptions.h"
+#include "platform/Version.h"
+#include "settings/qvrCheckBox.h"
+#include "settings/qvrUpDown.h"
 
 namespace bowmend {
 

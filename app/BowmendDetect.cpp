@@ -6,8 +6,8 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "DetectionJob.h"
-#include "qvrUpDown.h"
+#include "engine/job/DetectionJob.h"
+#include "settings/qvrUpDown.h"
 
 namespace bowmend {
 

@@ -18,13 +18,13 @@
 #include <filesystem>
 
 #include "BowmendApplication.h"
-#include "BuiltInSettings.h"
-#include "ExecutablePath.h"
-#include "Resolution.h"
-#include "Version.h"
-#include "qvrCheckBox.h"
-#include "qvrImage.h"
-#include "qvrUpDown.h"
+#include "controls/qvrImage.h"
+#include "engine/core/Resolution.h"
+#include "platform/ExecutablePath.h"
+#include "platform/Version.h"
+#include "settings/BuiltInSettings.h"
+#include "settings/qvrCheckBox.h"
+#include "settings/qvrUpDown.h"
 
 namespace bowmend {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "CorrectionRun.h"
-#include "ExtBitmap.h"
-#include "ImageFiles.h"
-#include "RecentFiles.h"
-#include "RegistryFormInfo.h"
-#include "SampleDisplay.h"
-#include "SampleImage.h"
-#include "WidgetPlacement.h"
 #include "WindowDialogs.h"
+#include "engine/job/ImageFiles.h"
+#include "engine/pictures/CorrectionRun.h"
+#include "engine/samples/SampleDisplay.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/image/SampleImage.h"
+#include "settings/RecentFiles.h"
+#include "settings/RegistryFormInfo.h"
+#include "settings/WidgetPlacement.h"
 
 class QAction;
 class QComboBox;

@@ -15,16 +15,16 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "Busy.h"
-#include "CorrectionJob.h"
-#include "DatasetNames.h"
-#include "Exceptions.h"
-#include "FileRules.h"
-#include "ImageFiles.h"
-#include "InputFile.h"
-#include "qvrUpDown.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/job/DatasetNames.h"
+#include "engine/job/FileRules.h"
+#include "engine/job/ImageFiles.h"
+#include "platform/Busy.h"
+#include "platform/Exceptions.h"
+#include "platform/InputFile.h"
+#include "settings/qvrUpDown.h"
 #ifdef BOWMEND_HAVE_GDAL
-#include "GDALFiles.h"
+#include "raster/gdal/GDALFiles.h"
 #endif
 
 namespace bowmend {

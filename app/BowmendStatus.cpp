@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "BowmendForm.h"
-#include "SampleTypes.h"
 #include "ViewZoom.h"
-#include "qvrUpDown.h"
+#include "engine/samples/SampleTypes.h"
+#include "settings/qvrUpDown.h"
 
 namespace bowmend {
 

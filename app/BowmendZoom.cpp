@@ -14,8 +14,8 @@
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
 #include "ViewZoom.h"
-#include "qvrImage.h"
-#include "qvrUpDown.h"
+#include "controls/qvrImage.h"
+#include "settings/qvrUpDown.h"
 
 namespace bowmend {
 

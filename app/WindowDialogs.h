@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ImageFiles.h"
+#include "engine/job/ImageFiles.h"
 
 class QWidget;
 

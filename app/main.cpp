@@ -8,8 +8,8 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "LibraryVersions.h"
-#include "Version.h"
+#include "engine/job/LibraryVersions.h"
+#include "platform/Version.h"
 
 namespace {
 

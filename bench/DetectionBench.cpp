@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "CorrectionJob.h"
-#include "ExtBitmap.h"
-#include "ImageFiles.h"
-#include "ScanDetection.h"
+#include "engine/detect/ScanDetection.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/job/ImageFiles.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ExtBitmap.h"
-#include "JPEG_IO.h"
-#include "ScanDetection.h"
-#include "Swath.h"
+#include "engine/detect/ScanDetection.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/jpeg/JPEG_IO.h"
+#include "tools/Swath.h"
 
 namespace {
 

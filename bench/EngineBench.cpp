@@ -12,13 +12,13 @@
 #include <string>
 
 #include "BenchSize.h"
-#include "CorrectionJob.h"
-#include "CorrectionRun.h"
-#include "ExtBitmap.h"
-#include "Geometry.h"
-#include "ImageFiles.h"
-#include "JPEG_IO.h"
-#include "SampleCorrection.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/job/ImageFiles.h"
+#include "engine/pictures/CorrectionRun.h"
+#include "engine/pictures/Geometry.h"
+#include "engine/samples/SampleCorrection.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/jpeg/JPEG_IO.h"
 
 namespace bowmend {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "BenchSize.h"
-#include "ExtBitmap.h"
-#include "JPEG_IO.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/jpeg/JPEG_IO.h"
 
 namespace bowmend {
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "BenchSize.h"
-#include "ExtBitmap.h"
-#include "ViewZoom.h"
-#include "qvrImage.h"
+#include "app/ViewZoom.h"
+#include "controls/qvrImage.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
 namespace {

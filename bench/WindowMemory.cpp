@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "BowmendApplication.h"
-#include "BowmendForm.h"
-#include "qvrCheckBox.h"
-#include "qvrImage.h"
+#include "app/BowmendApplication.h"
+#include "app/BowmendForm.h"
+#include "controls/qvrImage.h"
+#include "settings/qvrCheckBox.h"
 
 namespace {
 

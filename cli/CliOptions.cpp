@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "FileRules.h"
-#include "Resolution.h"
+#include "engine/core/Resolution.h"
+#include "engine/job/FileRules.h"
 
 namespace bowmend {
 

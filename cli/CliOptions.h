@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CorrectionJob.h"
+#include "engine/job/CorrectionJob.h"
 
 namespace bowmend {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "CliOptions.h"
-#include "CorrectionJob.h"
-#include "DetectionJob.h"
-#include "LibraryVersions.h"
-#include "OutputClaims.h"
-#include "Parallel.h"
-#include "Version.h"
+#include "engine/core/Parallel.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/job/DetectionJob.h"
+#include "engine/job/LibraryVersions.h"
+#include "engine/job/OutputClaims.h"
+#include "platform/Version.h"
 
 namespace {
 

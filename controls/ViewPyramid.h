@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "ExtBitmap.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
 

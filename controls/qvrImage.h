@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "ExtBitmap.h"
 #include "ViewPyramid.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
 

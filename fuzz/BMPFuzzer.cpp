@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "BMPRows.h"
-#include "Exceptions.h"
-#include "ExtBitmap.h"
 #include "ScratchFile.h"
-#include "Streams.h"
+#include "platform/Exceptions.h"
+#include "raster/bmp/BMPRows.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/image/Streams.h"
 
 namespace {
 

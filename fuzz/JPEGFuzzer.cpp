@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "Exceptions.h"
-#include "ExtBitmap.h"
-#include "IJL.h"
-#include "JPEG_IO.h"
 #include "ScratchFile.h"
+#include "platform/Exceptions.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/jpeg/IJL.h"
+#include "raster/jpeg/JPEG_IO.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "RegistryText.h"
+#include "platform/RegistryText.h"
 
 namespace {
 

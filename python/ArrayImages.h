@@ -5,8 +5,8 @@
 
 #include <pybind11/numpy.h>
 
-#include "ExtBitmap.h"
-#include "SampleImage.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/image/SampleImage.h"
 
 namespace bowmend::python {
 

@@ -5,12 +5,12 @@
 #include <pybind11/stl.h>
 
 #include "ArrayImages.h"
-#include "CorrectionJob.h"
-#include "DetectionJob.h"
-#include "Exceptions.h"
-#include "LibraryVersions.h"
-#include "SampleCorrection.h"
-#include "Version.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/job/DetectionJob.h"
+#include "engine/job/LibraryVersions.h"
+#include "engine/samples/SampleCorrection.h"
+#include "platform/Exceptions.h"
+#include "platform/Version.h"
 
 namespace bowmend::python {
 

@@ -1,7 +1,7 @@
 #include "RegistryVariables.h"
 
 #include "BuiltInSettings.h"
-#include "ExecutablePath.h"
+#include "platform/ExecutablePath.h"
 
 namespace bowmend {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "Registry.h"
+#include "platform/Registry.h"
 
 namespace bowmend {
 

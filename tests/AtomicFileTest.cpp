@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <set>
 
-#include "AtomicFile.h"
-#include "Exceptions.h"
 #include "TestFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend::test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "BMPFormat.h"
-#include "Streams.h"
+#include "raster/bmp/BMPFormat.h"
+#include "raster/image/Streams.h"
 
 namespace bowmend::test {
 

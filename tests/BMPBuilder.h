@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ExtBitmap.h"
 #include "TestFiles.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend::test {
 

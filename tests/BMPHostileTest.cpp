@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "BMPBuilder.h"
-#include "BMPFormat.h"
-#include "Exceptions.h"
-#include "ExtBitmap.h"
 #include "TestFiles.h"
+#include "platform/Exceptions.h"
+#include "raster/bmp/BMPFormat.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend::test {
 namespace {

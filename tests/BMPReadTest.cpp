@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BMPBuilder.h"
-#include "BMPRepairs.h"
-#include "Exceptions.h"
-#include "ExtBitmap.h"
+#include "platform/Exceptions.h"
+#include "raster/bmp/BMPRepairs.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "BandKernel.h"
-#include "BowTieModel.h"
-#include "ExactWeights.h"
+#include "engine/core/BowTieModel.h"
+#include "engine/core/ExactWeights.h"
+#include "engine/pictures/BandKernel.h"
 
 namespace bowmend {
 namespace {

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 
-#include "BowTieModel.h"
-#include "RemapArray.h"
+#include "engine/core/BowTieModel.h"
+#include "engine/pictures/RemapArray.h"
 
 namespace bowmend {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include "Busy.h"
+#include "platform/Busy.h"
 
 namespace bowmend {
 namespace {

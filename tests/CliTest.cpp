@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "BMPBuilder.h"
-#include "ExtBitmap.h"
-#include "ImageFiles.h"
+#include "engine/job/ImageFiles.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend::test {
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "BMPBuilder.h"
-#include "BowTieModel.h"
-#include "CorrectionJob.h"
-#include "CorrectionRun.h"
-#include "Exceptions.h"
+#include "engine/core/BowTieModel.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/pictures/CorrectionRun.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend {
 namespace {

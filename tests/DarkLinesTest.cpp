@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DarkLines.h"
+#include "engine/pictures/DarkLines.h"
 
 namespace bowmend {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "BMPBuilder.h"
-#include "Exceptions.h"
-#include "ExtBitmap.h"
-#include "GraphicClasses.h"
+#include "platform/Exceptions.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/image/GraphicClasses.h"
 
 namespace bowmend::test {
 namespace {

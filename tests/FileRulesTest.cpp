@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FileRules.h"
+#include "engine/job/FileRules.h"
 
 namespace bowmend {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <tuple>
 
-#include "GDALMetadata.h"
+#include "raster/gdal/GDALMetadata.h"
 
 namespace bowmend::test {
 

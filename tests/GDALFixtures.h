@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "SampleImage.h"
+#include "raster/image/SampleImage.h"
 
 namespace bowmend::test {
 

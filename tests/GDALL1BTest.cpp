@@ -9,11 +9,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Exceptions.h"
-#include "GDALFiles.h"
 #include "GDALFixtures.h"
-#include "L1BScene.h"
 #include "TestFiles.h"
+#include "platform/Exceptions.h"
+#include "raster/gdal/GDALFiles.h"
+#include "tools/L1BScene.h"
 
 #ifndef BOWMEND_L1BGEN
 #define BOWMEND_L1BGEN ""

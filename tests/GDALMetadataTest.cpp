@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "GDALMetadata.h"
+#include "raster/gdal/GDALMetadata.h"
 
 namespace bowmend::gdal {
 namespace {

@@ -4,9 +4,9 @@
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 
-#include "Exceptions.h"
-#include "GDALFiles.h"
 #include "TestFiles.h"
+#include "platform/Exceptions.h"
+#include "raster/gdal/GDALFiles.h"
 
 namespace bowmend::test {
 namespace {

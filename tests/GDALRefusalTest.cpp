@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "Exceptions.h"
-#include "GDALFiles.h"
 #include "GDALFixtures.h"
-#include "InputFile.h"
 #include "TestFiles.h"
+#include "platform/Exceptions.h"
+#include "platform/InputFile.h"
+#include "raster/gdal/GDALFiles.h"
 
 namespace bowmend::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <cctype>
 #include <filesystem>
 
-#include "Exceptions.h"
-#include "GDALFiles.h"
 #include "GDALFixtures.h"
 #include "TestFiles.h"
+#include "platform/Exceptions.h"
+#include "raster/gdal/GDALFiles.h"
 
 namespace bowmend::test {
 namespace {

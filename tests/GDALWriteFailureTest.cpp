@@ -9,10 +9,10 @@
 #include <csignal>
 #include <filesystem>
 
-#include "Exceptions.h"
-#include "GDALFiles.h"
 #include "GDALFixtures.h"
 #include "TestFiles.h"
+#include "platform/Exceptions.h"
+#include "raster/gdal/GDALFiles.h"
 
 namespace bowmend::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "BMPBuilder.h"
-#include "ExactWeights.h"
-#include "Geometry.h"
-#include "ResampleKernel.h"
+#include "engine/core/ExactWeights.h"
+#include "engine/pictures/Geometry.h"
+#include "engine/pictures/ResampleKernel.h"
 
 namespace bowmend {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "IJL.h"
 #include "JPEGFixtures.h"
 #include "TestFiles.h"
+#include "raster/jpeg/IJL.h"
 
 namespace bowmend::test {
 namespace {

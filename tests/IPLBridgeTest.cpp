@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "BMPBuilder.h"
-#include "Exceptions.h"
-#include "ExtBitmap.h"
-#include "IPL.h"
+#include "platform/Exceptions.h"
+#include "platform/IPL.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend::test {
 namespace {

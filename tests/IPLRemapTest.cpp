@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "IPL.h"
+#include "platform/IPL.h"
 
 namespace bowmend {
 namespace {

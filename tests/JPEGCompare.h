@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ExtBitmap.h"
 #include "JPEGFixtures.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend::test {
 

@@ -7,13 +7,13 @@
 
 #include <filesystem>
 
-#include "Exceptions.h"
-#include "ExtBitmap.h"
-#include "IJL.h"
 #include "JPEGCompare.h"
 #include "JPEGFixtures.h"
-#include "JPEG_IO.h"
 #include "TestFiles.h"
+#include "platform/Exceptions.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/jpeg/IJL.h"
+#include "raster/jpeg/JPEG_IO.h"
 
 namespace bowmend::test {
 namespace {

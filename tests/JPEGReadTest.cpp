@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "ExtBitmap.h"
 #include "JPEGCompare.h"
 #include "JPEGFixtures.h"
-#include "JPEG_IO.h"
-#include "Premultiply.h"
 #include "TestFiles.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/image/Premultiply.h"
+#include "raster/jpeg/JPEG_IO.h"
 
 namespace bowmend::test {
 namespace {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "BMPBuilder.h"
-#include "BMPFormat.h"
-#include "BMPRows.h"
-#include "Exceptions.h"
 #include "JPEGFixtures.h"
-#include "JPEGRows.h"
-#include "JPEG_IO.h"
+#include "platform/Exceptions.h"
+#include "raster/bmp/BMPFormat.h"
+#include "raster/bmp/BMPRows.h"
+#include "raster/jpeg/JPEGRows.h"
+#include "raster/jpeg/JPEG_IO.h"
 
 namespace bowmend::test {
 namespace {

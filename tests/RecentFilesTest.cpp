@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "RecentFiles.h"
-#include "RegistryVariables.h"
 #include "SettingsFixture.h"
+#include "settings/RecentFiles.h"
+#include "settings/RegistryVariables.h"
 
 namespace bowmend::test {
 namespace {

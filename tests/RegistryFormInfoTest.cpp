@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "RegistryFormInfo.h"
 #include "SettingsFixture.h"
+#include "settings/RegistryFormInfo.h"
 
 namespace bowmend::test {
 namespace {

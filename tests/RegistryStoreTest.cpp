@@ -11,9 +11,9 @@
 #include <chrono>
 #include <thread>
 
-#include "Registry.h"
-#include "RegistryText.h"
 #include "SettingsFixture.h"
+#include "platform/Registry.h"
+#include "platform/RegistryText.h"
 
 namespace bowmend::test {
 namespace {

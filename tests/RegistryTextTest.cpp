@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RegistryText.h"
+#include "platform/RegistryText.h"
 
 namespace bowmend::registry {
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "BuiltInSettings.h"
-#include "RegistryVariables.h"
 #include "SettingsFixture.h"
+#include "settings/BuiltInSettings.h"
+#include "settings/RegistryVariables.h"
 
 namespace bowmend::test {
 namespace {

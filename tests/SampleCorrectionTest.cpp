@@ -16,12 +16,12 @@
 #include <tuple>
 
 #include "BMPBuilder.h"
-#include "BowTieModel.h"
-#include "Exceptions.h"
-#include "Geometry.h"
-#include "SampleCorrection.h"
-#include "SampleGeometry.h"
-#include "SampleTypes.h"
+#include "engine/core/BowTieModel.h"
+#include "engine/pictures/Geometry.h"
+#include "engine/samples/SampleCorrection.h"
+#include "engine/samples/SampleGeometry.h"
+#include "engine/samples/SampleTypes.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend {
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "SampleDisplay.h"
-#include "SampleTypes.h"
+#include "engine/samples/SampleDisplay.h"
+#include "engine/samples/SampleTypes.h"
 
 namespace bowmend::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "ExactWeights.h"
-#include "SampleKernel.h"
+#include "engine/core/ExactWeights.h"
+#include "engine/samples/SampleKernel.h"
 
 namespace bowmend {
 namespace {

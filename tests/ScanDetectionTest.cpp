@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "Exceptions.h"
-#include "ExtBitmap.h"
-#include "FileRules.h"
-#include "GatheredRows.h"
-#include "ImageFiles.h"
-#include "JPEG_IO.h"
-#include "ScanDetection.h"
-#include "StreamedJob.h"
-#include "Swath.h"
 #include "TestFiles.h"
+#include "engine/detect/GatheredRows.h"
+#include "engine/detect/ScanDetection.h"
+#include "engine/job/FileRules.h"
+#include "engine/job/ImageFiles.h"
+#include "engine/job/StreamedJob.h"
+#include "platform/Exceptions.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/jpeg/JPEG_IO.h"
+#include "tools/Swath.h"
 
 namespace bowmend {
 namespace {

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "BMPBuilder.h"
-#include "GDALFiles.h"
-#include "ImageFiles.h"
 #include "TestFiles.h"
+#include "engine/job/ImageFiles.h"
+#include "raster/gdal/GDALFiles.h"
 
 #ifndef BOWMEND_L1BGEN
 #define BOWMEND_L1BGEN ""

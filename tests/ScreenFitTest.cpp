@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "ScreenFit.h"
+#include "settings/ScreenFit.h"
 
 namespace bowmend {
 

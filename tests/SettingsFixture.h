@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "Registry.h"
 #include "TestFiles.h"
+#include "platform/Registry.h"
 
 namespace bowmend::test {
 

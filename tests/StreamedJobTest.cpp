@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BMPBuilder.h"
-#include "CorrectionJob.h"
 #include "JPEGFixtures.h"
-#include "StreamedJob.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/job/StreamedJob.h"
 
 namespace bowmend::test {
 namespace {

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <filesystem>
 
-#include "BMPRows.h"
-#include "Exceptions.h"
-#include "JPEGRows.h"
-#include "StreamedRun.h"
 #include "TestFiles.h"
+#include "engine/stream/StreamedRun.h"
+#include "platform/Exceptions.h"
+#include "raster/bmp/BMPRows.h"
+#include "raster/jpeg/JPEGRows.h"
 
 namespace bowmend::test {
 namespace {

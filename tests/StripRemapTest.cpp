@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "BMPBuilder.h"
-#include "BowTieModel.h"
-#include "Exceptions.h"
-#include "StripRemap.h"
+#include "engine/core/BowTieModel.h"
+#include "engine/pictures/StripRemap.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend {
 namespace {

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ImageFiles.h"
-#include "Swath.h"
 #include "WindowFixture.h"
-#include "qvrUpDown.h"
+#include "engine/job/ImageFiles.h"
+#include "settings/qvrUpDown.h"
+#include "tools/Swath.h"
 
 namespace bowmend::test {
 namespace {

@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "BowmendApplication.h"
-#include "JPEG_IO.h"
 #include "QtTestApplication.h"
-#include "RegistryVariables.h"
+#include "app/BowmendApplication.h"
+#include "raster/jpeg/JPEG_IO.h"
+#include "settings/RegistryVariables.h"
 
 namespace bowmend::test {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "BowmendForm.h"
-#include "ExtBitmap.h"
 #include "SettingsFixture.h"
 #include "TestFiles.h"
+#include "app/BowmendForm.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
 

@@ -5,9 +5,9 @@
 #include <QComboBox>
 #include <filesystem>
 
-#include "JPEG_IO.h"
-#include "WindowDialogs.h"
 #include "WindowFixture.h"
+#include "app/WindowDialogs.h"
+#include "raster/jpeg/JPEG_IO.h"
 
 namespace bowmend::test {
 namespace {

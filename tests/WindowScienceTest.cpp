@@ -18,14 +18,14 @@
 #include <set>
 
 #include "BMPBuilder.h"
-#include "CorrectionJob.h"
-#include "GDALFiles.h"
 #include "GDALFixtures.h"
-#include "SampleDisplay.h"
 #include "WindowFixture.h"
-#include "qvrCheckBox.h"
-#include "qvrImage.h"
-#include "qvrUpDown.h"
+#include "controls/qvrImage.h"
+#include "engine/job/CorrectionJob.h"
+#include "engine/samples/SampleDisplay.h"
+#include "raster/gdal/GDALFiles.h"
+#include "settings/qvrCheckBox.h"
+#include "settings/qvrUpDown.h"
 
 #ifndef BOWMEND_L1BGEN
 #define BOWMEND_L1BGEN ""

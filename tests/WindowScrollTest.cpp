@@ -7,7 +7,7 @@
 #include <QStyle>
 
 #include "WindowFixture.h"
-#include "qvrImage.h"
+#include "controls/qvrImage.h"
 
 namespace bowmend::test {
 namespace {

@@ -18,15 +18,15 @@
 #include <filesystem>
 
 #include "BMPBuilder.h"
-#include "BowmendApplication.h"
-#include "Exceptions.h"
-#include "ExtBitmap.h"
-#include "JPEG_IO.h"
-#include "Version.h"
 #include "WindowFixture.h"
-#include "qvrCheckBox.h"
-#include "qvrImage.h"
-#include "qvrUpDown.h"
+#include "app/BowmendApplication.h"
+#include "controls/qvrImage.h"
+#include "platform/Exceptions.h"
+#include "platform/Version.h"
+#include "raster/image/ExtBitmap.h"
+#include "raster/jpeg/JPEG_IO.h"
+#include "settings/qvrCheckBox.h"
+#include "settings/qvrUpDown.h"
 
 namespace bowmend::test {
 namespace {

@@ -17,12 +17,12 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "Version.h"
-#include "ViewZoom.h"
 #include "WindowFixture.h"
-#include "qvrCheckBox.h"
-#include "qvrImage.h"
-#include "qvrUpDown.h"
+#include "app/ViewZoom.h"
+#include "controls/qvrImage.h"
+#include "platform/Version.h"
+#include "settings/qvrCheckBox.h"
+#include "settings/qvrUpDown.h"
 
 namespace bowmend::test {
 namespace {

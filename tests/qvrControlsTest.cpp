@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "QtTestApplication.h"
-#include "RegistryFormInfo.h"
 #include "SettingsFixture.h"
-#include "WidgetPlacement.h"
-#include "qvrCheckBox.h"
-#include "qvrUpDown.h"
+#include "settings/RegistryFormInfo.h"
+#include "settings/WidgetPlacement.h"
+#include "settings/qvrCheckBox.h"
+#include "settings/qvrUpDown.h"
 
 namespace bowmend::test {
 namespace {

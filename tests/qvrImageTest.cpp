@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "ExtBitmap.h"
-#include "qvrImage.h"
+#include "controls/qvrImage.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <string>
 
-#include "Exceptions.h"
 #include "L1BScene.h"
 #include "L1BWriter.h"
+#include "platform/Exceptions.h"
 
 namespace {
 

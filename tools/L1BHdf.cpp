@@ -1,6 +1,6 @@
 #include "L1BHdf.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend::tools::hdf {
 

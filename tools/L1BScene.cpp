@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "GroundScene.h"
-#include "Parallel.h"
 #include "ScanModel.h"
+#include "engine/core/Parallel.h"
 
 namespace bowmend::tools {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Exceptions.h"
 #include "L1BHdf.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend::tools {
 

@@ -3,7 +3,7 @@
 // degrees of scan angle at equal angle steps. Towards the edges each detector sees a
 // longer strip of ground along the track, so neighbouring scans overlap there.
 
-#include "Resolution.h"
+#include "engine/core/Resolution.h"
 
 namespace bowmend::tools {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "Parallel.h"
+#include "engine/core/Parallel.h"
 
 namespace bowmend::tools {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ExtBitmap.h"
 #include "GroundScene.h"
 #include "ScanModel.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace bowmend::tools {
 

@@ -5,10 +5,10 @@
 #include <iostream>
 #include <string>
 
-#include "ExtBitmap.h"
-#include "FileRules.h"
-#include "ImageFiles.h"
 #include "Swath.h"
+#include "engine/job/FileRules.h"
+#include "engine/job/ImageFiles.h"
+#include "raster/image/ExtBitmap.h"
 
 namespace {
 

@@ -1,0 +1,26 @@
+#pragma once
+// What a file's name decides: which files are taken, how they are read, which
+// resolution class they suggest, and where the result goes. Shared by the window and
+// the command line.
+
+#include <optional>
+#include <string>
+
+#include "engine/core/Resolution.h"
+#include "platform/PathRules.h"
+
+namespace bowmend {
+
+// ".BMP", ".JPG" or ".JPEG" in any case: what a drop accepts.
+bool IsAcceptedImageFile(const std::string& path);
+// Only ".BMP" is read (and written back) as BMP; anything else is JPEG.
+bool IsBmpFile(const std::string& path);
+
+// The class the name tags and the image width suggest, or current when none does.
+std::optional<TResolution> GuessResolutionClass(const std::string& path, int imageWidth,
+                                                std::optional<TResolution> current);
+
+// The input's path with its extension replaced by ".bowfix.bmp" or ".bowfix.jpg".
+std::string OutputFileName(const std::string& sourcePath, bool saveAsBitmap);
+
+}  // namespace bowmend

@@ -1,0 +1,91 @@
+#pragma once
+// The files a correction reads and writes. A name ending in ".bmp" is a BMP file; any
+// other file whose bytes begin as a JPEG's is a JPEG; everything else, GDAL's subdataset
+// names included, is a science raster read through GDAL. Pictures (BMP, JPEG) are
+// written back in their own kind; science rasters as GeoTIFF, or as PNG when they came
+// from a PNG.
+
+#include <string>
+#include <string_view>
+
+#include "raster/image/ExtBitmap.h"
+#include "raster/image/SampleImage.h"
+
+namespace bowmend {
+
+constexpr int JpegQuality = 88;
+// The comment of every JPEG result: 41 characters naming the author and a web site.
+inline constexpr std::string_view JpegCreditLine = "Bowmend, Quorvane Software, quorvane.test";
+
+enum class TImageKind { Bmp, Jpeg, GeoTIFF, Png };
+
+// Whether files of this kind hold science samples (TSampleImage) rather than pictures.
+constexpr bool HoldsSamples(TImageKind kind) {
+    return kind == TImageKind::GeoTIFF || kind == TImageKind::Png;
+}
+std::string_view KindName(TImageKind kind);  // "BMP", "JPEG", "GeoTIFF", "PNG"
+
+// The formats files are read from and results written in, for every front end's choices
+// (file dialogs, Save As): a new format is added here once.
+struct TImageFormat {
+    TImageKind Kind;
+    std::string_view Name;        // as a file dialog lists it
+    std::string_view Extensions;  // lower case, space-separated; a result gets the first
+    bool Writable;
+    bool HasQuality;  // written at a quality the user may pick
+};
+
+inline constexpr TImageFormat ImageFormats[] = {
+    {TImageKind::Bmp, "BMP image", ".bmp", true, false},
+    {TImageKind::Jpeg, "JPEG image", ".jpg .jpeg", true, true},
+    {TImageKind::GeoTIFF, "GeoTIFF image", ".tif .tiff", true, false},
+    {TImageKind::Png, "PNG image", ".png", true, false},
+    // Read only: their samples are written as GeoTIFF.
+    {TImageKind::GeoTIFF, "HDF file", ".hdf .h4 .he4 .h5 .he5 .hdf5", false, false},
+    {TImageKind::GeoTIFF, "netCDF file", ".nc .nc4", false, false},
+};
+
+// The format one of whose extensions ends path, in any case; none when no format's does.
+const TImageFormat* ImageFormatOfName(const std::string& path);
+// path as a result of format is named: unchanged when it ends in one of the format's
+// extensions, else with the format's first extension appended.
+std::string NameInFormat(const std::string& path, const TImageFormat& format);
+
+// What the input at path is read as and its result written as, from its name and its
+// first bytes. Opens nothing but a regular file. Without GDAL every file that is not a
+// BMP is a JPEG, as it always was.
+TImageKind InputKindOf(const std::string& path);
+bool GdalAvailable();
+
+// The kind a result named output is written as, for an input of kind input: the input's
+// own, except that a science raster may be written as GeoTIFF (".tif", ".tiff") or PNG
+// (".png"). Raises EInvalidGraphicOperation when output names a format the input's
+// samples cannot be written as.
+TImageKind ResultKind(TImageKind input, const std::string& output);
+
+// A decoded input: a picture, or science samples.
+struct TInputImage {
+    TExtBitmap Image;
+    TSampleImage Samples;
+    std::string Path;
+    TImageKind Kind = TImageKind::Jpeg;
+
+    bool IsSamples() const { return HoldsSamples(Kind); }
+    bool Empty() const { return IsSamples() ? Samples.Empty() : Image.Empty(); }
+    int Width() const { return IsSamples() ? Samples.Width() : Image.Width(); }
+    int Height() const { return IsSamples() ? Samples.Height() : Image.Height(); }
+};
+
+// Raises EFileNotFound for a path that names nothing, EFOpenError for one that names no
+// regular file (without opening it: a FIFO would block), and EInvalidGraphic with the
+// reason for a file that cannot be decoded. A file cut short is read as far as it goes;
+// the image's MissingRows says how many rows it lacked.
+void OpenInputImage(const std::string& path, TInputImage& input);
+
+// Pictures as 24-bit BMP or colour JPEG at jpegQuality (1 to 100) with the credit line;
+// samples as GeoTIFF or PNG. Raises with the reason; an empty image is refused.
+void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind,
+                      int jpegQuality = JpegQuality);
+void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind);
+
+}  // namespace bowmend

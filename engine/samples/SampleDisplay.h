@@ -1,0 +1,58 @@
+#pragma once
+// How science samples show, as 8-bit grey or 24-bit colour pictures: one
+// band as grey, or three bands as red, green and blue. 8-bit images of one or three
+// bands without special values show as they are; every other image through a display
+// stretch that maps the 2 % and 98 % points of each shown band to 0 and 255, with the
+// special values (fill, outside the valid range, NaN) left out of the points and shown
+// black. A result is drawn through its source's stretch, so the two compare truly.
+
+#include <optional>
+#include <vector>
+
+#include "raster/image/ExtBitmap.h"
+#include "raster/image/SampleImage.h"
+
+namespace bowmend {
+
+// Low shows as 0 and High as 255, linearly between them and held there beyond.
+struct TBandStretch {
+    double Low = 0;
+    double High = 255;
+
+    bool operator==(const TBandStretch&) const = default;
+};
+
+// The 2 % and 98 % points of the band's ordinary values (the value at rank
+// round(p x (n - 1)) of the n sorted values): exact for integers, from an even spread
+// of at most a million samples for floats, whose infinities are left out too.
+TBandStretch PercentileStretch(const TSampleImage& image, int band);
+
+// 8-bit samples of one or three bands without special values show unstretched.
+bool ShowsAsItIs(const TSampleImage& image);
+
+class TSampleDisplay {
+public:
+    TSampleDisplay() = default;
+    // Bands 1, 2 and 3 as red, green and blue, or band 1 as grey for fewer bands.
+    explicit TSampleDisplay(const TSampleImage& source);
+
+    // Zero-based: one band shows as grey, three as red, green and blue.
+    const std::vector<int>& Bands() const { return FBands; }
+    // Measures the stretch of a band not shown before on the source. Raises
+    // EInvalidGraphicOperation for a band the source lacks or another count than 1 or 3.
+    void SetBands(const TSampleImage& source, std::vector<int> bands);
+    const TBandStretch& Stretch(int band) const;
+
+    // image is the source or a result of it, with its bands. picture is drawn over
+    // where its size and format fit, else replaced.
+    void Draw(const TSampleImage& image, TExtBitmap& picture) const;
+
+private:
+    void Measure(const TSampleImage& source);
+
+    bool FAsItIs = false;
+    std::vector<int> FBands;
+    std::vector<std::optional<TBandStretch>> FStretches;  // per band, once measured
+};
+
+}  // namespace bowmend

@@ -1,0 +1,17 @@
+#pragma once
+// 8-bit samples without special values through the picture path, so they come out as
+// a BMP of the same pixels would.
+
+#include "engine/pictures/CorrectionRun.h"
+#include "raster/image/SampleImage.h"
+
+namespace bowmend {
+
+// Raises when the pictures of that size would pass the memory cap.
+void CheckPictureSizes(int sourceWidth, int resultWidth, int height);
+
+// result is already allocated with the corrected size.
+void CorrectAsPictures(const TSampleImage& source, TSampleImage& result,
+                       const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
+
+}  // namespace bowmend

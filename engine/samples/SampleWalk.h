@@ -1,0 +1,17 @@
+#pragma once
+// The band walk for samples that do not go the picture way: every band of every plane
+// corrected with the same table, special values never blended, and the rows no band
+// covers given the fill value or the nearest covered row.
+
+#include "engine/core/RunScope.h"
+#include "engine/pictures/CorrectionRun.h"
+#include "raster/image/SampleImage.h"
+
+namespace bowmend {
+
+// dest has the source's size, type and bands. Reports the band positions on report.
+void WalkSampleBands(const TSampleImage& source, TSampleImage& dest,
+                     const TCorrectionSettings& settings, int scanHeight, TProgressReport& report,
+                     int threads);
+
+}  // namespace bowmend

@@ -1,0 +1,48 @@
+#pragma once
+// Which samples of one band are special (fill, outside the valid range, NaN), asked
+// once per sample in the inner loops: a table for the integer types, three compares
+// for floats.
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "raster/image/SampleImage.h"
+
+namespace bowmend {
+
+template <class T>
+class TSpecialTest {
+public:
+    explicit TSpecialTest(const TSpecialValues& special) {
+        if constexpr (std::is_floating_point_v<T>) {
+            FFill = special.Fill.value_or(std::numeric_limits<double>::quiet_NaN());
+            FMin = special.ValidMin.value_or(-std::numeric_limits<double>::infinity());
+            FMax = special.ValidMax.value_or(std::numeric_limits<double>::infinity());
+        } else if (special.Any()) {
+            using U = std::make_unsigned_t<T>;
+            FTable.resize(std::size_t{std::numeric_limits<U>::max()} + 1);
+            for (std::size_t u = 0; u < FTable.size(); ++u)
+                FTable[u] = special.IsSpecial(static_cast<T>(static_cast<U>(u)));
+        }
+    }
+
+    // Floats can always be NaN.
+    bool Any() const { return std::is_floating_point_v<T> || !FTable.empty(); }
+
+    bool operator()(T v) const {
+        if constexpr (std::is_floating_point_v<T>) {
+            const double d = v;
+            return std::isnan(d) || d == FFill || d < FMin || d > FMax;
+        } else {
+            return FTable[static_cast<std::make_unsigned_t<T>>(v)] != 0;
+        }
+    }
+
+private:
+    std::vector<std::uint8_t> FTable;
+    double FFill = 0, FMin = 0, FMax = 0;
+};
+
+}  // namespace bowmend

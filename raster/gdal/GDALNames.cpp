@@ -1,0 +1,66 @@
+#include "GDALNames.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "platform/Exceptions.h"
+#include "platform/InputFile.h"
+
+namespace bowmend::gdal {
+
+namespace {
+
+// Where a path may start inside a subdataset name such as NETCDF:"file.nc":var.
+bool PathMayStartAt(const std::string& name, std::size_t at) {
+    return at == 0 || name[at - 1] == ':' || name[at - 1] == '"';
+}
+
+bool IsSchemeChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+bool NamesVirtualFileSystem(const std::string& name) {
+    for (auto at = name.find("/vsi"); at != std::string::npos; at = name.find("/vsi", at + 1))
+        if (PathMayStartAt(name, at)) return true;
+    return false;
+}
+
+// A scheme of two letters or more before "://": http://, s3://, file://, ... An HDF5
+// subdataset name (HDF5:"file.h5"://group/data) has a quote there, not a scheme.
+bool NamesUrl(const std::string& name) {
+    for (auto at = name.find("://"); at != std::string::npos; at = name.find("://", at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && IsSchemeChar(name[start - 1])) --start;
+        if (at - start >= 2 && std::isalpha(static_cast<unsigned char>(name[start])) &&
+            PathMayStartAt(name, start))
+            return true;
+    }
+    return false;
+}
+
+// The file inside a subdataset name: the first quoted part.
+std::string QuotedPath(const std::string& name) {
+    const auto open = name.find('"');
+    if (open == std::string::npos) return {};
+    const auto close = name.find('"', open + 1);
+    if (close == std::string::npos) return {};
+    return name.substr(open + 1, close - open - 1);
+}
+
+void CheckIfPresent(const std::string& path) {
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(path, error)) CheckInputFile(path);
+}
+
+}  // namespace
+
+void CheckGdalName(const std::string& name) {
+    if (name.empty()) throw EInvalidGraphic("No file name given");
+    if (NamesVirtualFileSystem(name))
+        throw EInvalidGraphic("Virtual file systems (/vsi...) are not read: only local files");
+    if (NamesUrl(name)) throw EInvalidGraphic("URLs are not read: only local files");
+    CheckIfPresent(name);
+    CheckIfPresent(QuotedPath(name));
+}
+
+}  // namespace bowmend::gdal

@@ -1,0 +1,247 @@
+// Where the layer's bytes come from and go to: a file read in blocks or bytes in
+// memory, and the atomic writer, so a failed encoding never leaves a truncated file.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <exception>
+
+#include "IJLCodec.h"
+#include "platform/AtomicFile.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include <string>
+#else
+#include <unistd.h>
+#endif
+
+namespace bowmend {
+
+namespace {
+
+constexpr std::size_t InputBufferSize = std::size_t{64} << 10;
+constexpr std::size_t OutputBufferSize = std::size_t{256} << 10;
+
+// Both sources count the real bytes they hand to libjpeg.
+struct TCountedSource {
+    jpeg_source_mgr Pub;  // first, so that cinfo->src leads back here
+    std::uint64_t Delivered;
+};
+
+struct TFileSource {
+    TCountedSource Counted;  // first, as above
+    int Handle;
+    JOCTET* Buffer;
+};
+
+struct TMemorySource {
+    TCountedSource Counted;  // first, as above
+    const JOCTET* Data;
+    std::uint64_t Size;
+    JOCTET EndMarker[2];
+};
+
+struct TFileDestination {
+    jpeg_destination_mgr Pub;  // first, so that cinfo->dest leads back here
+    TAtomicFileWriter* File;
+    JOCTET* Buffer;
+    char Reason[JMSG_LENGTH_MAX];
+};
+
+long ReadSome(int handle, JOCTET* buffer, std::size_t count) {
+    for (;;) {
+#ifdef _WIN32
+        const long n = _read(handle, buffer, static_cast<unsigned>(count));
+#else
+        const long n = static_cast<long>(::read(handle, buffer, count));
+#endif
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+void InitSource(j_decompress_ptr) {}
+
+// Data that ends early reads as if it ended with an end marker: the rows decoded so
+// far are kept and libjpeg fills in the rest.
+void SupplyEndMarker(j_decompress_ptr cinfo, JOCTET* marker) {
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    marker[0] = 0xFF;
+    marker[1] = JPEG_EOI;
+    cinfo->src->next_input_byte = marker;
+    cinfo->src->bytes_in_buffer = 2;
+}
+
+boolean FillFromFile(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<TFileSource*>(cinfo->src);
+    const long n = ReadSome(source->Handle, source->Buffer, InputBufferSize);
+    if (n < 0) ERREXIT(cinfo, JERR_FILE_READ);
+    if (n == 0) {
+        SupplyEndMarker(cinfo, source->Buffer);
+        return TRUE;
+    }
+    source->Counted.Pub.next_input_byte = source->Buffer;
+    source->Counted.Pub.bytes_in_buffer = static_cast<std::size_t>(n);
+    source->Counted.Delivered += static_cast<std::uint64_t>(n);
+    return TRUE;
+}
+
+// All the bytes go in at the first call; every later call is the end of the data.
+boolean FillFromMemory(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<TMemorySource*>(cinfo->src);
+    if (source->Counted.Delivered == source->Size) {
+        SupplyEndMarker(cinfo, source->EndMarker);
+        return TRUE;
+    }
+    source->Counted.Pub.next_input_byte = source->Data;
+    source->Counted.Pub.bytes_in_buffer = static_cast<std::size_t>(source->Size);
+    source->Counted.Delivered = source->Size;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr& pub = *cinfo->src;
+    while (static_cast<unsigned long>(count) > pub.bytes_in_buffer) {
+        count -= static_cast<long>(pub.bytes_in_buffer);
+        (*pub.fill_input_buffer)(cinfo);
+    }
+    pub.next_input_byte += count;
+    pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Exceptions must not cross libjpeg's C frames; they end the coding with their text.
+void WriteOut(j_compress_ptr cinfo, std::size_t bytes) noexcept {
+    auto* destination = reinterpret_cast<TFileDestination*>(cinfo->dest);
+    const char* failure = nullptr;
+    try {
+        destination->File->Write(destination->Buffer, bytes);
+    } catch (const std::exception& e) {
+        CopyReason(destination->Reason, sizeof destination->Reason, e.what());
+        failure = destination->Reason;
+    } catch (...) {
+        failure = "the file could not be written";
+    }
+    if (failure != nullptr)
+        FailJpeg(reinterpret_cast<j_common_ptr>(cinfo), JpegWriteFailed, failure);
+}
+
+void InitDestination(j_compress_ptr cinfo) {
+    auto* destination = reinterpret_cast<TFileDestination*>(cinfo->dest);
+    destination->Pub.next_output_byte = destination->Buffer;
+    destination->Pub.free_in_buffer = OutputBufferSize;
+}
+
+boolean EmptyOutput(j_compress_ptr cinfo) {
+    WriteOut(cinfo, OutputBufferSize);
+    InitDestination(cinfo);
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+    const std::size_t used = OutputBufferSize - cinfo->dest->free_in_buffer;
+    if (used > 0) WriteOut(cinfo, used);
+}
+
+template <typename T>
+T* AllocatePermanent(j_common_ptr cinfo, std::size_t bytes) {
+    return static_cast<T*>((*cinfo->mem->alloc_small)(cinfo, JPOOL_PERMANENT, bytes));
+}
+
+}  // namespace
+
+int OpenForReading(const char* fileName) noexcept {
+#ifdef _WIN32
+    // Paths arrive as UTF-8; the wide call reaches every file, whatever its name.
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fileName, -1, nullptr, 0);
+    if (length <= 0) return -1;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fileName, -1, wide.data(), length);
+    return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int handle = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    if (handle < 0 || (fstat(handle, &info) == 0 && S_ISREG(info.st_mode))) return handle;
+    ::close(handle);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return -1;
+#endif
+}
+
+std::uint64_t SizeOfOpenFile(int handle) noexcept {
+#ifdef _WIN32
+    struct _stat64 info {};
+    return _fstat64(handle, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+#else
+    struct stat info {};
+    return fstat(handle, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+#endif
+}
+
+void CloseHandle(int handle) noexcept {
+    if (handle < 0) return;
+#ifdef _WIN32
+    _close(handle);
+#else
+    ::close(handle);
+#endif
+}
+
+namespace {
+
+void InitCounted(TCountedSource& source, boolean (*fill)(j_decompress_ptr)) {
+    source.Pub.init_source = InitSource;
+    source.Pub.fill_input_buffer = fill;
+    source.Pub.skip_input_data = SkipInput;
+    source.Pub.resync_to_restart = jpeg_resync_to_restart;
+    source.Pub.term_source = TermSource;
+    source.Pub.next_input_byte = nullptr;
+    source.Pub.bytes_in_buffer = 0;
+    source.Delivered = 0;
+}
+
+}  // namespace
+
+void AttachFileSource(j_decompress_ptr cinfo, int handle) {
+    const auto common = reinterpret_cast<j_common_ptr>(cinfo);
+    auto* source = AllocatePermanent<TFileSource>(common, sizeof(TFileSource));
+    source->Buffer = AllocatePermanent<JOCTET>(common, InputBufferSize);
+    source->Handle = handle;
+    InitCounted(source->Counted, FillFromFile);
+    cinfo->src = &source->Counted.Pub;
+}
+
+void AttachMemorySource(j_decompress_ptr cinfo, const std::uint8_t* data, std::uint64_t size) {
+    const auto common = reinterpret_cast<j_common_ptr>(cinfo);
+    auto* source = AllocatePermanent<TMemorySource>(common, sizeof(TMemorySource));
+    source->Data = data;
+    source->Size = size;
+    InitCounted(source->Counted, FillFromMemory);
+    cinfo->src = &source->Counted.Pub;
+}
+
+std::uint64_t BytesConsumed(j_decompress_ptr cinfo) {
+    const auto* source = reinterpret_cast<const TCountedSource*>(cinfo->src);
+    // Off by the two bytes of a made-up end marker at most.
+    const std::uint64_t waiting = source->Pub.bytes_in_buffer;
+    return source->Delivered > waiting ? source->Delivered - waiting : 0;
+}
+
+void AttachFileDestination(j_compress_ptr cinfo, TAtomicFileWriter& file) {
+    const auto common = reinterpret_cast<j_common_ptr>(cinfo);
+    auto* destination = AllocatePermanent<TFileDestination>(common, sizeof(TFileDestination));
+    destination->Buffer = AllocatePermanent<JOCTET>(common, OutputBufferSize);
+    destination->File = &file;
+    destination->Pub.init_destination = InitDestination;
+    destination->Pub.empty_output_buffer = EmptyOutput;
+    destination->Pub.term_destination = TermDestination;
+    cinfo->dest = &destination->Pub;
+}
+
+}  // namespace bowmend
