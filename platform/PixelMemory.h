@@ -3,8 +3,13 @@
 // that untouched pages cost nothing and first touches can use huge pages.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace bowmend {
+
+// No image or result takes more pixel memory than this; larger ones are refused before
+// any is taken.
+constexpr std::uint64_t MaxPixelBytes = std::uint64_t{2} << 30;
 
 // Returns nullptr when the memory cannot be had. The block is zero-filled.
 void* AllocatePixelMemory(std::size_t bytes) noexcept;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Registry.h"
+#include "RegistryKeys.h"
 
 namespace bowmend::registry {
 

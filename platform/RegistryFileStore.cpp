@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "Exceptions.h"
 #include "RegistryBackend.h"
 #include "RegistryText.h"
 

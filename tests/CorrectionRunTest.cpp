@@ -13,43 +13,6 @@ namespace {
 
 using test::RandomImage;
 
-TEST(BandWalk, CountsAndAdmission) {
-    struct Case {
-        int height, s, phase;
-        std::vector<int> treated;  // band starts v
-    } cases[] = {
-        {120, 40, 3, {-3, 37, 77}}, {120, 40, 25, {15, 55}}, {117, 40, 3, {-3, 37}},
-        {20, 5, 2, {-2, 3, 8, 13}}, {20, 5, 3, {2, 7, 12}},
-    };
-    for (const Case& c : cases) {
-        std::vector<int> treated;
-        const int count = BandCount(c.height, c.s);
-        for (int k = 0; k <= count; ++k)
-            if (BandAdmitted(k * c.s - c.phase, c.s, c.height))
-                treated.push_back(k * c.s - c.phase);
-        EXPECT_EQ(treated, c.treated) << c.height << " rows, s " << c.s << ", phase " << c.phase;
-    }
-    EXPECT_EQ(BandCount(120, 40), 4);
-    EXPECT_EQ(BandCount(2000, 40), 51);
-    EXPECT_EQ(BandCount(320, 40), 9);
-    EXPECT_EQ(BandCount(360, 40), 10);
-}
-
-TEST(BandWalk, PreviewWindow) {
-    struct Case {
-        int bandCount;
-        std::vector<int> inside;
-    } cases[] = {{51, {21, 22, 23, 24, 25, 26, 27, 28, 29}},
-                 {9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},  // k = 9 is never admitted
-                 {10, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
-    for (const Case& c : cases) {
-        std::vector<int> inside;
-        for (int k = 0; k <= c.bandCount; ++k)
-            if (InPreviewWindow(k, c.bandCount)) inside.push_back(k);
-        EXPECT_EQ(inside, c.inside) << c.bandCount;
-    }
-}
-
 void ResultFor(const TExtBitmap& source, TExtBitmap& dest) {
     dest.SetBrushColor(clBlack);
     dest.SetSize(source.Width(), source.Height());
@@ -227,9 +190,10 @@ TEST(RemoveBowTie, NearestCopiesTheNearerSourceRow) {
         ResultFor(source, dest);
         const int s = 10, phase = 3;
         Correct(source, dest, Settings(2, phase, false, true, true), false);
-        for (int k = 0; k <= BandCount(47, s); ++k) {
-            const int v = k * s - phase;
-            if (!BandAdmitted(v, s, 47)) continue;
+        // A band is treated where it begins at most half a scan above the image and the
+        // row below it lies inside.
+        for (int v = -phase; v + s < 47; v += s) {
+            if (v < -s / 2) continue;
             for (int i = std::max(0, -v); i < s; ++i)
                 for (int c = 0; c < width; ++c) {
                     const int row = v + static_cast<int>(NearerRow(BowTieRow(width, s, i, c)));

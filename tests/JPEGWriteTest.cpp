@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/jpeg/IJL.h"
+#include "raster/jpeg/JPEGRecord.h"
 #include "raster/jpeg/JPEG_IO.h"
 
 namespace bowmend::test {

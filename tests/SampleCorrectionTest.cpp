@@ -18,6 +18,7 @@
 #include "BMPBuilder.h"
 #include "engine/core/BowTieModel.h"
 #include "engine/pictures/Geometry.h"
+#include "engine/pictures/CorrectionRun.h"
 #include "engine/samples/SampleCorrection.h"
 #include "engine/samples/SampleGeometry.h"
 #include "engine/samples/SampleTypes.h"
@@ -89,14 +90,17 @@ TPlane ModelBands(const TSampleImage& source, int band, const TCorrectionSetting
     TPlane m{w, h, std::vector<long double>(std::size_t(w) * h, NAN)};
     std::vector<bool> covered(h, false);
     const auto src = [&](int x, int y) { return At<T>(source, band, x, std::max(y, 0)); };
-    const int count = BandCount(h, s);
+    // Band k begins at k s - phase, is treated from half a scan above the image while the
+    // row below it lies inside, and a preview corrects the middle pass of the walk's
+    // ceil(h / s) + 2 and four on either side.
+    const int count = (h + s - 1) / s + 1;
     for (int k = 0; k <= count; ++k) {
         const int v = k * s - settings.Phase;
-        if (!BandAdmitted(v, s, h)) continue;
+        if (v < -s / 2 || v + s >= h) continue;
         for (int i = std::max(0, -v); i < s; ++i) {
             covered[v + i] = true;
             for (int c = 0; c < w; ++c) {
-                if (!settings.Full && !InPreviewWindow(k, count)) {
+                if (!settings.Full && std::abs(k - count / 2) > 4) {
                     m(c, v + i) = src(c, v + i);
                     continue;
                 }
@@ -174,7 +178,7 @@ void ExpectModel(const TModelCase& c) {
     RemoveBowTie(source, result, settings, Hooks());
     ASSERT_EQ(result.Type(), c.type);
     ASSERT_EQ(result.Bands(), 2);
-    ASSERT_EQ(result.Width(), CorrectedWidth(c.width, settings));
+    ASSERT_EQ(result.Width(), ResultWidth(c.width, settings));
     for (int b = 0; b < 2; ++b) {
         TPlane m = ModelBands<T>(source, b, settings);
         if (c.geometry) m = ModelGeometry<T>(m, source.BandInfo[b].Special, settings);

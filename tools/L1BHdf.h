@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "L1BWriter.h"
+#include "L1BGranule.h"
 
 namespace bowmend::tools::hdf {
 

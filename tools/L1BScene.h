@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "L1BWriter.h"
+#include "L1BGranule.h"
 
 namespace bowmend::tools {
 

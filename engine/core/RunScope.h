@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "CorrectionSettings.h"
 #include "Parallel.h"
-#include "engine/pictures/CorrectionRun.h"
 #include "platform/Busy.h"
 
 namespace bowmend {

@@ -4,23 +4,16 @@
 #include "DetectionJob.h"
 #include "FileRules.h"
 #include "StreamedJob.h"
-#include "engine/pictures/Geometry.h"
+#include "engine/core/ResultSize.h"
+#include "engine/pictures/CorrectionRun.h"
 #include "engine/samples/SampleCorrection.h"
 #include "platform/Exceptions.h"
 #include "platform/InputFile.h"
 #include "platform/Version.h"
-#include "raster/bmp/BMPFormat.h"
 
 namespace bowmend {
 
 namespace {
-
-void CheckResultSize(std::int64_t width, std::int64_t height) {
-    if (RowStride(width, TPixelFormat::pf24bit) * static_cast<std::uint64_t>(height) >
-        MaxPixelBytes)
-        throw EInvalidGraphic("The result would be too large: " + std::to_string(width) + " x " +
-                              std::to_string(height) + " pixels at 24 bits need more than 2 GiB");
-}
 
 void SizeResultImage(TExtBitmap& result, const TExtBitmap& source) {
     result.SetPixelFormat(TPixelFormat::pf24bit);
@@ -65,14 +58,6 @@ void CorrectAndWrite(const TInputImage& input, const TCorrectionSettings& settin
 }
 
 }  // namespace
-
-void CheckResultSizes(const TCorrectionSettings& settings, int width, int height) {
-    CheckResultSize(width, height);
-    if (settings.CorrectGeometry && width >= 2) {
-        const auto widened = ColumnTable(settings.Resolution, width).size();
-        CheckResultSize(static_cast<std::int64_t>(widened), height);
-    }
-}
 
 std::string MissingRowsWarning(int missing, int height) {
     if (missing == 0) return {};

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "ImageFiles.h"
+#include "engine/core/CorrectionSettings.h"
 #include "engine/core/Resolution.h"
-#include "engine/pictures/CorrectionRun.h"
+#include "engine/core/ResultSize.h"
 
 namespace bowmend {
 
@@ -23,10 +24,6 @@ struct TJobOptions {
     bool Nearest = false;  // copy the nearer source sample instead of blending
     std::string Output;    // empty: next to the input
 };
-
-// Raises EInvalidGraphic when the result of a source this size would pass the memory
-// cap of pictures, as CorrectImage does before it allocates.
-void CheckResultSizes(const TCorrectionSettings& settings, int width, int height);
 
 // Sizes the result as the source (24-bit, black where no band reaches), refuses a
 // result the memory cap does not allow before allocating it, and corrects.

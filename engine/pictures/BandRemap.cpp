@@ -6,7 +6,6 @@
 
 #include "BandKernel.h"
 #include "StripRemap.h"
-#include "engine/core/BowTieModel.h"
 #include "engine/core/ExactWeights.h"
 #include "engine/core/Parallel.h"
 #include "raster/image/ColourConversion.h"
@@ -34,12 +33,12 @@ TBandRemapper::TBandRemapper(int scanHeight, int width, TPixelFormat format,
       FBytes(format == TPixelFormat::pf8bit ? 1 : 3),
       FNearest(nearest),
       FPixelByPixel(!nearest && FBytes == 3 && FWidth > LibraryRemapMaxWidth),
-      FRows(scanHeight),
+      FPlan(width, scanHeight, nearest, threads),
+      FKeptWhite(scanHeight),
       FScaled(std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(FWidth) *
                                                              scanHeight)) {
-    const TBowTieRows model(FWidth, scanHeight);
     ParallelFor(0, scanHeight, threads, [&](int lo, int hi) {
-        for (int i = lo; i < hi; ++i) PlanRow(model, i);
+        for (int i = lo; i < hi; ++i) ScaleRow(i);
     });
     if (FBytes == 1) {
         FGreyOf.resize(256);
@@ -53,26 +52,15 @@ TBandRemapper::TBandRemapper(int scanHeight, int width, TPixelFormat format,
     FWhite.assign(static_cast<std::size_t>(FWidth) * 3, 255);
 }
 
-// Every source row lies inside the band (0 <= y <= s - 1), so yt + 1 is at most s.
-// Only the band's last row can reach y = s - 1.
-void TBandRemapper::PlanRow(const TBowTieRows& model, int i) {
-    TBandRow& row = FRows[i];
+// Only the band's last row can reach y = s - 1, whose row below is row s.
+void TBandRemapper::ScaleRow(int i) {
+    const float* weights = FPlan.Weights(i);
     std::int32_t* scaled = FScaled.get() + static_cast<std::size_t>(i) * FWidth;
-    for (int c = 0; c < FWidth; ++c) {
-        const float y = FNearest ? NearerRow(model(i, c)) : model(i, c);
-        const int yt = static_cast<int>(y);
-        const float w = y - static_cast<float>(yt);
-        scaled[c] = ScaledWeight(w);
-        if (scaled[c] < 0) {
-            row.Inexact.push_back({c, yt, w});
-            scaled[c] = 0;
-        }
-        if (FPixelByPixel && yt + 1 >= static_cast<int>(FRows.size())) row.KeptWhite.push_back(c);
-        if (row.Runs.empty() || row.Runs.back().SourceRow != yt)
-            row.Runs.push_back({c, c + 1, yt});
-        else
-            row.Runs.back().Last = c + 1;
-    }
+    for (int c = 0; c < FWidth; ++c) scaled[c] = std::max(ScaledWeight(weights[c]), 0);
+    if (!FPixelByPixel) return;
+    for (const TBandPlan::TRun& run : FPlan.Runs(i))
+        if (run.SourceRow + 1 >= ScanHeight())
+            for (int c = run.First; c < run.Last; ++c) FKeptWhite[i].push_back(c);
 }
 
 // Rows above the image read as white, as the untouched rows of a blank strip do.
@@ -107,17 +95,19 @@ TBandRemapper::TBand TBandRemapper::BandOf(int v, const TExtBitmap& source,
 void TBandRemapper::RemapRow(int i, const std::vector<const std::uint8_t*>& rows,
                              std::uint8_t* out) const {
     const std::int32_t* scaled = Scaled(i);
-    for (const TRun& run : FRows[i].Runs) {
+    for (const TBandPlan::TRun& run : FPlan.Runs(i)) {
         const std::size_t at = static_cast<std::size_t>(run.First) * FBytes;
         BlendPixels(rows[run.SourceRow] + at, rows[run.SourceRow + 1] + at, scaled + run.First,
                     out + at, run.Last - run.First, FBytes);
     }
-    for (const TInexact& e : FRows[i].Inexact)
+    const float* weights = FPlan.Weights(i);
+    for (const TBandPlan::TInexact& e : FPlan.Inexact(i))
         for (int k = 0; k < FBytes; ++k) {
             const std::size_t at = static_cast<std::size_t>(e.Column) * FBytes + k;
-            out[at] = BlendInexact(rows[e.SourceRow][at], rows[e.SourceRow + 1][at], e.Weight);
+            out[at] =
+                BlendInexact(rows[e.SourceRow][at], rows[e.SourceRow + 1][at], weights[e.Column]);
         }
-    for (int c : FRows[i].KeptWhite)
+    for (int c : FKeptWhite[i])
         std::memset(out + static_cast<std::size_t>(c) * FBytes, 255, FBytes);
 }
 
@@ -127,15 +117,15 @@ void TBandRemapper::RemapBands(const std::vector<TBand>& bands) const {
     std::vector<std::vector<const std::uint8_t*>> rows;
     for (std::size_t b = 0; b < bands.size(); ++b) rows.push_back(BandRows(bands[b], grey[b]));
     std::vector<std::uint8_t> line(FBytes == 1 ? FWidth : 0);
-    for (std::size_t i = 0; i < FRows.size(); ++i)
+    for (int i = 0; i < ScanHeight(); ++i)
         for (std::size_t b = 0; b < bands.size(); ++b) {
             std::uint8_t* out = bands[b].Out[i];
             if (out == nullptr) continue;
             if (FBytes == 3) {
-                RemapRow(static_cast<int>(i), rows[b], out);
+                RemapRow(i, rows[b], out);
                 continue;
             }
-            RemapRow(static_cast<int>(i), rows[b], line.data());
+            RemapRow(i, rows[b], line.data());
             for (int x = 0; x < FWidth; ++x) std::memset(out + 3 * x, line[x], 3);
         }
 }

@@ -7,11 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/BandPlan.h"
 #include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
-
-class TBowTieRows;
 
 class TBandRemapper {
 public:
@@ -27,7 +26,7 @@ public:
     // Whether this way gives the same result as the strip way for these images.
     static bool Handles(const TExtBitmap& source, const TExtBitmap& dest);
 
-    int ScanHeight() const { return static_cast<int>(FRows.size()); }
+    int ScanHeight() const { return FPlan.ScanHeight(); }
 
     // One band that begins at source row v, wherever its rows are kept.
     struct TBand {
@@ -46,22 +45,7 @@ public:
     void WhiteBand(int v, TExtBitmap& dest) const;
 
 private:
-    struct TRun {
-        int First, Last;  // columns First .. Last - 1
-        int SourceRow;    // row yt of the band; yt + 1 lies below it
-    };
-    struct TInexact {
-        int Column;
-        int SourceRow;
-        float Weight;
-    };
-    struct TBandRow {
-        std::vector<TRun> Runs;
-        std::vector<TInexact> Inexact;  // weights that need more bits than 2^-23 steps
-        std::vector<int> KeptWhite;     // columns the pixel-by-pixel way leaves alone
-    };
-
-    void PlanRow(const TBowTieRows& model, int i);
+    void ScaleRow(int i);
     const std::int32_t* Scaled(int i) const {
         return FScaled.get() + static_cast<std::size_t>(i) * FWidth;
     }
@@ -78,9 +62,11 @@ private:
     // its source row lies outside the strip; it keeps the blank strip's white. Not so
     // when the rows are nearest rows, which that path takes without a row below.
     bool FPixelByPixel;
-    std::vector<TBandRow> FRows;
-    // Per band row, one weight per pixel in 2^-23 units; left unset until the rows are
-    // planned, so the threads that plan them take the first touches.
+    TBandPlan FPlan;
+    std::vector<std::vector<int>> FKeptWhite;  // per band row
+    // Per band row, one weight per pixel in 2^-23 units (0 where the plan's weight is
+    // inexact); left unset until the rows are scaled, so the threads that scale them
+    // take the first touches.
     std::unique_ptr<std::int32_t[]> FScaled;
     std::vector<std::uint8_t> FGreyOf;  // grey level of each 8-bit index
     bool FGreyIdentity = true;

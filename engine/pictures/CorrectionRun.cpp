@@ -1,6 +1,5 @@
 #include "CorrectionRun.h"
 
-#include <cstdlib>
 #include <memory>
 
 #include "BandRemap.h"
@@ -8,6 +7,7 @@
 #include "Geometry.h"
 #include "RemapArray.h"
 #include "StripRemap.h"
+#include "engine/core/BandWalk.h"
 #include "engine/core/BowTieModel.h"
 #include "engine/core/Parallel.h"
 #include "engine/core/Resolution.h"
@@ -18,33 +18,28 @@ namespace bowmend {
 
 namespace {
 
-struct TBandWalk {
+struct TPictureWalk {
     const TExtBitmap& Source;
     TExtBitmap& Dest;
     const TCorrectionSettings& Settings;
-    int S;          // scan height
-    int BandCount;  // the walk makes BandCount + 1 passes
+    TBandWalk Bands;
 };
 
-bool Corrected(const TBandWalk& walk, int k) {
-    return walk.Settings.Full || InPreviewWindow(k, walk.BandCount);
-}
-
-int BandStart(const TBandWalk& walk, int k) { return k * walk.S - walk.Settings.Phase; }
-
-void WalkThroughStrips(const TBandWalk& walk, const TRemapArray& table, TProgressReport& report) {
+void WalkThroughStrips(const TPictureWalk& walk, const TRemapArray& table,
+                       TProgressReport& report) {
+    const int s = walk.Bands.ScanHeight();
     TExtBitmap stripIn;
     stripIn.SetPixelFormat(walk.Source.PixelFormat());
-    stripIn.SetSize(walk.Source.Width(), walk.S);
+    stripIn.SetSize(walk.Source.Width(), s);
     TExtBitmap stripOut;
     stripOut.Assign(stripIn);
-    for (int k = 0; k <= walk.BandCount; ++k) {
+    for (int k = 0; k <= walk.Bands.BandCount(); ++k) {
         report.Position(k);
         PumpMessagesOnTick();
-        const int v = BandStart(walk, k);
-        if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
+        if (!walk.Bands.Admitted(k)) continue;
+        const int v = walk.Bands.Start(k);
         stripIn.Draw(0, -v, walk.Source);
-        if (Corrected(walk, k))
+        if (walk.Bands.Corrected(k))
             // Whole rows in the table: taken as they are, also on the pixel-by-pixel path.
             RemapStrip(table, stripIn, stripOut, walk.Settings.Nearest ? 0 : 1, false);
         else
@@ -53,47 +48,30 @@ void WalkThroughStrips(const TBandWalk& walk, const TRemapArray& table, TProgres
     }
 }
 
-void WalkDirect(const TBandWalk& walk, TProgressReport& report, int threads) {
-    const TBandRemapper remapper(walk.S, walk.Source, threads, walk.Settings.Nearest);
+void WalkDirect(const TPictureWalk& walk, TProgressReport& report, int threads) {
+    const TBandRemapper remapper(walk.Bands.ScanHeight(), walk.Source, threads,
+                                 walk.Settings.Nearest);
     const auto sortBand = [&](int k, std::vector<int>& corrected) {
-        const int v = BandStart(walk, k);
-        if (!BandAdmitted(v, walk.S, walk.Source.Height())) return;
-        if (Corrected(walk, k))
-            corrected.push_back(v);
+        if (!walk.Bands.Admitted(k)) return;
+        if (walk.Bands.Corrected(k))
+            corrected.push_back(walk.Bands.Start(k));
         else
-            remapper.WhiteBand(v, walk.Dest);
+            remapper.WhiteBand(walk.Bands.Start(k), walk.Dest);
     };
-    WalkBandBatches(walk.BandCount, report, threads, sortBand, [&](const std::vector<int>& bands) {
-        remapper.RemapBands(bands, walk.Source, walk.Dest);
-    });
+    WalkBandBatches(
+        walk.Bands.BandCount(), report, threads, sortBand,
+        [&](const std::vector<int>& bands) { remapper.RemapBands(bands, walk.Source, walk.Dest); });
 }
 
 // The direct walk writes every row a band covers, so only the others need the fill.
-void FillUncoveredRows(const TBandWalk& walk) {
-    std::vector<bool> covered(walk.Dest.Height(), false);
-    for (int k = 0; k <= walk.BandCount; ++k) {
-        const int v = BandStart(walk, k);
-        if (!BandAdmitted(v, walk.S, walk.Source.Height())) continue;
-        for (int r = std::max(v, 0); r < std::min(v + walk.S, walk.Dest.Height()); ++r)
-            covered[r] = true;
-    }
-    for (int r = 0; r < walk.Dest.Height(); ++r)
-        if (!covered[r]) walk.Dest.FillRect({0, r, walk.Dest.Width(), r + 1});
+void FillUncoveredRows(const TPictureWalk& walk) {
+    TExtBitmap& dest = walk.Dest;
+    dest.FillRect({0, 0, dest.Width(), walk.Bands.CoveredTop()});
+    dest.FillRect({0, std::max(walk.Bands.CoveredBottom(), walk.Bands.CoveredTop()), dest.Width(),
+                   dest.Height()});
 }
 
 }  // namespace
-
-int BandCount(int sourceHeight, int scanHeight) {
-    return (sourceHeight + scanHeight - 1) / scanHeight + 1;
-}
-
-bool BandAdmitted(int v, int scanHeight, int sourceHeight) {
-    return v >= (-scanHeight) / 2 && v + scanHeight < sourceHeight;
-}
-
-bool InPreviewWindow(int k, int bandCount) {
-    return std::abs(k - bandCount / 2) <= PreviewBandRadius;
-}
 
 namespace {
 
@@ -116,11 +94,12 @@ void Run(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& 
         dest.Modified();
         return;
     }
-    const TBandWalk walk{source, dest, settings, *s, BandCount(source.Height(), *s)};
+    const TPictureWalk walk{source, dest, settings,
+                            TBandWalk(source.Height(), *s, settings.Phase, settings.Full)};
     TProgressReport report(hooks.Progress);
     {
         TBusyScope busy(hooks);
-        report(0, walk.BandCount);
+        report(0, walk.Bands.BandCount());
         // The direct way needs no table: it works the model out itself.
         if (way == TBandWay::Direct && TBandRemapper::Handles(source, dest)) {
             FillUncoveredRows(walk);

@@ -9,12 +9,10 @@
 
 #include "engine/core/Progress.h"
 #include "engine/core/Resolution.h"
+#include "engine/core/ScanGeometry.h"
 #include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
-
-// Source position of every output column, for an image W wide.
-std::vector<float> ColumnTable(std::optional<TResolution> resolution, int width);
 
 // Leaves images other than 8- and 24-bit, classes without a ground sampling, and
 // images narrower than 2 pixels unchanged. nearest: each pixel is copied from the

@@ -5,8 +5,9 @@
 #include "SampleGeometry.h"
 #include "SamplePictures.h"
 #include "SampleWalk.h"
+#include "engine/core/ResultSize.h"
 #include "engine/core/RunScope.h"
-#include "engine/pictures/Geometry.h"
+#include "engine/core/ScanGeometry.h"
 
 namespace bowmend {
 
@@ -56,11 +57,6 @@ void CorrectOtherSamples(const TSampleImage& source, TSampleImage& result,
 
 }  // namespace
 
-int CorrectedWidth(int sourceWidth, const TCorrectionSettings& settings) {
-    const auto widened = WidenedColumns(sourceWidth, settings);
-    return widened.empty() ? sourceWidth : static_cast<int>(widened.size());
-}
-
 bool CorrectedAsPictures(const TSampleImage& image) {
     if (image.Type() != TSampleType::UInt8) return false;
     for (const TBandInfo& info : image.BandInfo)
@@ -75,7 +71,7 @@ void RemoveBowTie(const TSampleImage& source, TSampleImage& result,
     // No bands, or one column with no centre to measure from: copied.
     const bool bands = HasBands(source.Width(), settings) && source.Height() > 0;
     const bool pictures = bands && CorrectedAsPictures(source);
-    if (pictures) CheckPictureSizes(source.Width(), width, source.Height());
+    if (pictures) CheckResultSizes(settings, source.Width(), source.Height());
     AllocateLike(result, width, source);
     if (!bands)
         Copy(source, result);

@@ -19,7 +19,7 @@
 // - Progress: the bands, then the rows of the Geometry step, as for a picture; 8-bit
 //   images of other than three bands report each band's picture in turn.
 
-#include "engine/pictures/CorrectionRun.h"
+#include "engine/core/CorrectionSettings.h"
 #include "raster/image/SampleImage.h"
 
 namespace bowmend {
@@ -30,9 +30,6 @@ namespace bowmend {
 // result keeps the source's width.
 void RemoveBowTie(const TSampleImage& source, TSampleImage& result,
                   const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
-
-// The columns of that result.
-int CorrectedWidth(int sourceWidth, const TCorrectionSettings& settings);
 
 // Whether the image is corrected through the picture path: 8-bit unsigned samples and
 // no band with a fill value or a valid range.

@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "engine/core/RunScope.h"
-#include "platform/Exceptions.h"
-#include "raster/bmp/BMPFormat.h"
+#include "engine/pictures/CorrectionRun.h"
 
 namespace bowmend {
 
@@ -37,16 +36,6 @@ void FromPicture(const TExtBitmap& picture, int byte, TSampleImage& result, int 
     }
 }
 
-// The picture path's result has three bytes a pixel at every width it passes through.
-void CheckPictureSize(int width, int height) {
-    if (RowStride(width, TPixelFormat::pf24bit) * std::uint64_t(height) > MaxPixelBytes)
-        throw EInvalidGraphic(
-            "Image too large: 8-bit samples are corrected as 24-bit pictures, "
-            "and " +
-            std::to_string(width) + " x " + std::to_string(height) +
-            " pixels at 24 bits need more than 2 GiB");
-}
-
 void Correct(const TExtBitmap& picture, const TCorrectionSettings& settings,
              const TCorrectionHooks& hooks, TExtBitmap& dest) {
     dest.SetPixelFormat(TPixelFormat::pf24bit);
@@ -56,11 +45,6 @@ void Correct(const TExtBitmap& picture, const TCorrectionSettings& settings,
 }
 
 }  // namespace
-
-void CheckPictureSizes(int sourceWidth, int resultWidth, int height) {
-    CheckPictureSize(sourceWidth, height);
-    CheckPictureSize(resultWidth, height);
-}
 
 void CorrectAsPictures(const TSampleImage& source, TSampleImage& result,
                        const TCorrectionSettings& settings, const TCorrectionHooks& hooks) {

@@ -2,13 +2,10 @@
 // 8-bit samples without special values through the picture path, so they come out as
 // a BMP of the same pixels would.
 
-#include "engine/pictures/CorrectionRun.h"
+#include "engine/core/CorrectionSettings.h"
 #include "raster/image/SampleImage.h"
 
 namespace bowmend {
-
-// Raises when the pictures of that size would pass the memory cap.
-void CheckPictureSizes(int sourceWidth, int resultWidth, int height);
 
 // result is already allocated with the corrected size.
 void CorrectAsPictures(const TSampleImage& source, TSampleImage& result,

@@ -8,6 +8,7 @@
 #include "SampleTypes.h"
 #include "SpecialTest.h"
 #include "engine/core/BandPlan.h"
+#include "engine/core/BandWalk.h"
 #include "engine/core/Parallel.h"
 #include "platform/Busy.h"
 
@@ -19,12 +20,8 @@ struct TWalk {
     const TSampleImage& Source;
     TSampleImage& Dest;
     const TCorrectionSettings& Settings;
+    TBandWalk Bands;
     int S;
-    int BandCount;
-
-    int BandStart(int k) const { return k * S - Settings.Phase; }
-    bool Admitted(int k) const { return BandAdmitted(BandStart(k), S, Source.Height()); }
-    bool Corrected(int k) const { return Settings.Full || InPreviewWindow(k, BandCount); }
 };
 
 template <class T>
@@ -95,32 +92,21 @@ void Walk(const TWalk& walk, TProgressReport& report, int threads) {
     for (int b = 0; b < walk.Source.Bands(); ++b)
         planes.push_back({walk.Source, b, TSpecialTest<T>(SpecialOf(walk.Source, b))});
     const auto sortBand = [&](int k, std::vector<int>& corrected) {
-        if (!walk.Admitted(k)) return;
-        if (walk.Corrected(k))
-            corrected.push_back(walk.BandStart(k));
+        if (!walk.Bands.Admitted(k)) return;
+        if (walk.Bands.Corrected(k))
+            corrected.push_back(walk.Bands.Start(k));
         else
-            CopyBand(walk, walk.BandStart(k));
+            CopyBand(walk, walk.Bands.Start(k));
     };
-    WalkBandBatches(walk.BandCount, report, threads, sortBand,
+    WalkBandBatches(walk.Bands.BandCount(), report, threads, sortBand,
                     [&](const std::vector<int>& bands) { RemapBands(walk, plan, planes, bands); });
-}
-
-// The admitted bands follow each other without a gap: rows top .. bottom - 1.
-std::pair<int, int> CoveredRows(const TWalk& walk) {
-    int top = walk.Source.Height(), bottom = 0;
-    for (int k = 0; k <= walk.BandCount; ++k)
-        if (walk.Admitted(k)) {
-            top = std::min(top, std::max(walk.BandStart(k), 0));
-            bottom = std::max(bottom, walk.BandStart(k) + walk.S);
-        }
-    return top < bottom ? std::pair{top, bottom} : std::pair{0, 0};
 }
 
 // The fill value where the band has one, else the nearest covered row; with no row
 // covered at all, the source rows.
 template <class T>
 void FillUncoveredRows(const TWalk& walk) {
-    const auto [top, bottom] = CoveredRows(walk);
+    const int top = walk.Bands.CoveredTop(), bottom = walk.Bands.CoveredBottom();
     const int w = walk.Source.Width(), h = walk.Source.Height();
     for (int b = 0; b < walk.Source.Bands(); ++b) {
         const auto& fill = SpecialOf(walk.Source, b).Fill;
@@ -143,8 +129,10 @@ void FillUncoveredRows(const TWalk& walk) {
 void WalkSampleBands(const TSampleImage& source, TSampleImage& dest,
                      const TCorrectionSettings& settings, int scanHeight, TProgressReport& report,
                      int threads) {
-    const TWalk walk{source, dest, settings, scanHeight, BandCount(source.Height(), scanHeight)};
-    report(0, walk.BandCount);
+    const TWalk walk{source, dest, settings,
+                     TBandWalk(source.Height(), scanHeight, settings.Phase, settings.Full),
+                     scanHeight};
+    report(0, walk.Bands.BandCount());
     WithSampleType(source.Type(), [&](auto type) {
         using T = typename decltype(type)::type;
         Walk<T>(walk, report, threads);

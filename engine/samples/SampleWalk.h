@@ -3,8 +3,8 @@
 // corrected with the same table, special values never blended, and the rows no band
 // covers given the fill value or the nearest covered row.
 
+#include "engine/core/CorrectionSettings.h"
 #include "engine/core/RunScope.h"
-#include "engine/pictures/CorrectionRun.h"
 #include "raster/image/SampleImage.h"
 
 namespace bowmend {

@@ -17,17 +17,11 @@ constexpr int StreamBands = 4;
 
 TBandStream::TBandStream(const TCorrectionSettings& settings, int width, int height,
                          TPixelFormat format, const TPalette& palette, int threads)
-    : FWidth(width),
-      FHeight(height),
-      FFormat(format),
-      FPalette(palette),
-      FFull(settings.Full),
-      FPhase(settings.Phase) {
+    : FWidth(width), FHeight(height), FFormat(format), FPalette(palette) {
     const auto s = ScanHeight(settings.Resolution);
     // One column has no centre to measure from: copied like a class without bands.
     if (!s || width < 2) return;
-    FScanHeight = *s;
-    FBandCount = bowmend::BandCount(height, *s);
+    FWalk.emplace(height, *s, settings.Phase, settings.Full);
     FRemapper =
         std::make_unique<TBandRemapper>(*s, width, format, palette, threads, settings.Nearest);
     FOut.resize(static_cast<std::size_t>(StreamBands) * *s * 3 * width);
@@ -36,7 +30,7 @@ TBandStream::TBandStream(const TCorrectionSettings& settings, int width, int hei
 
 TBandStream::~TBandStream() = default;
 
-int TBandStream::HeldRows() const { return HasBands() ? StreamBands * FScanHeight + 1 : 1; }
+int TBandStream::HeldRows() const { return HasBands() ? StreamBands * FWalk->ScanHeight() + 1 : 1; }
 
 void TBandStream::Copy(TSourceRows& rows, const TEmit& emit) {
     std::vector<std::uint8_t> line(3 * static_cast<std::size_t>(FWidth));
@@ -56,11 +50,11 @@ void TBandStream::Copy(TSourceRows& rows, const TEmit& emit) {
 }
 
 void TBandStream::Batch(TSourceRows& rows, int first, int last, const TEmit& emit) {
-    const int s = FScanHeight;
+    const int s = FWalk->ScanHeight();
     std::vector<TBandRemapper::TBand> corrected, white;
     std::vector<std::uint8_t*> order;
     for (int k = first; k < last; ++k) {
-        const int v = Start(k);
+        const int v = FWalk->Start(k);
         TBandRemapper::TBand band{std::vector<const std::uint8_t*>(s + 1),
                                   std::vector<std::uint8_t*>(s)};
         for (int yt = 0; yt <= s; ++yt)
@@ -68,24 +62,19 @@ void TBandStream::Batch(TSourceRows& rows, int first, int last, const TEmit& emi
         for (int i = 0; i < s; ++i)
             if (v + i >= 0)
                 order.push_back(band.Out[i] = &FOut[(std::size_t(k - first) * s + i) * 3 * FWidth]);
-        (FFull || InPreviewWindow(k, FBandCount) ? corrected : white).push_back(std::move(band));
+        (FWalk->Corrected(k) ? corrected : white).push_back(std::move(band));
     }
     FRemapper->RemapBands(corrected);
     for (const auto& band : white) FRemapper->WhiteBand(band);
     for (const std::uint8_t* row : order) emit(row);
-    rows.Release(Start(last - 1) + s);
+    rows.Release(FWalk->Start(last - 1) + s);
 }
 
 void TBandStream::Run(TSourceRows& rows, const TEmit& emit, TProgressReport& report) {
     if (!HasBands()) return Copy(rows, emit);
-    int first = 0;
-    while (first <= FBandCount && !BandAdmitted(Start(first), FScanHeight, FHeight)) ++first;
-    int end = first;
-    while (end <= FBandCount && BandAdmitted(Start(end), FScanHeight, FHeight)) ++end;
-    // Admitted bands follow one another, so the rows they cover are one run of rows.
-    const int covered = end > first ? std::max(Start(first), 0) : FHeight;
-    const int coveredEnd = end > first ? Start(end - 1) + FScanHeight : FHeight;
-    for (int r = 0; r < covered; ++r) emit(FBlack.data());
+    const TBandWalk& walk = *FWalk;
+    const int first = walk.FirstAdmitted(), end = walk.EndAdmitted();
+    for (int r = 0; r < walk.CoveredTop(); ++r) emit(FBlack.data());
     for (int k = 0; k < first; ++k) report.Position(k);
     for (int k = first; k < end; k += StreamBands) {
         const int last = std::min(end, k + StreamBands);
@@ -95,8 +84,9 @@ void TBandStream::Run(TSourceRows& rows, const TEmit& emit, TProgressReport& rep
         }
         Batch(rows, k, last, emit);
     }
-    for (int k = end; k <= FBandCount; ++k) report.Position(k);
-    for (int r = coveredEnd; r < FHeight; ++r) emit(FBlack.data());
+    for (int k = end; k <= walk.BandCount(); ++k) report.Position(k);
+    for (int r = std::max(walk.CoveredBottom(), walk.CoveredTop()); r < FHeight; ++r)
+        emit(FBlack.data());
 }
 
 }  // namespace bowmend

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "engine/pictures/CorrectionRun.h"
+#include "engine/core/BandWalk.h"
+#include "engine/core/CorrectionSettings.h"
 #include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
@@ -29,7 +31,7 @@ public:
     // Without bands (no class, or fewer than 2 columns) the rows are copied as the
     // colours they show, and nothing else of the run happens.
     bool HasBands() const { return FRemapper != nullptr; }
-    int BandCount() const { return FBandCount; }
+    int BandCount() const { return FWalk ? FWalk->BandCount() : 0; }
     // The most source rows the walk holds at once.
     int HeldRows() const;
 
@@ -37,17 +39,13 @@ public:
 
 private:
     void Copy(TSourceRows& rows, const TEmit& emit);
-    int Start(int k) const { return k * FScanHeight - FPhase; }
     // Bands first .. last - 1, all admitted.
     void Batch(TSourceRows& rows, int first, int last, const TEmit& emit);
 
     int FWidth, FHeight;
     TPixelFormat FFormat;
     TPalette FPalette;
-    bool FFull;
-    int FPhase;
-    int FScanHeight = 0;
-    int FBandCount = 0;
+    std::optional<TBandWalk> FWalk;
     std::unique_ptr<TBandRemapper> FRemapper;
     std::vector<std::uint8_t> FOut;    // the result rows of one batch of bands
     std::vector<std::uint8_t> FBlack;  // a row no band covers

@@ -9,7 +9,7 @@
 
 #include "BandStream.h"
 #include "SourceRows.h"
-#include "engine/pictures/CorrectionRun.h"
+#include "engine/core/CorrectionSettings.h"
 #include "raster/image/PictureRows.h"
 
 namespace bowmend {

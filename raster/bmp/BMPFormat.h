@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/PixelMemory.h"
+
 namespace bowmend {
 
 constexpr std::size_t FileHeaderSize = 14;
@@ -16,7 +18,6 @@ constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 
 // Larger images are refused before any pixel memory is taken.
 constexpr std::int64_t MaxImageSide = 100000;
-constexpr std::uint64_t MaxPixelBytes = std::uint64_t{2} << 30;
 
 struct TBitmapFileHeader {
     std::uint16_t bfType = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "ExtBitmap.h"
+#include "PixelFormat.h"
 
 namespace bowmend {
 

@@ -5,7 +5,6 @@
 
 #include "platform/Exceptions.h"
 #include "platform/PixelMemory.h"
-#include "raster/bmp/BMPFormat.h"
 
 namespace bowmend {
 

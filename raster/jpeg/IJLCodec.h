@@ -1,5 +1,5 @@
 #pragma once
-// What the JPEG layer's files share behind IJL.h. Never included outside platform/.
+// What the JPEG codec layer's files share behind IJL.h. Never included outside raster/jpeg/.
 //
 // libjpeg reports a fatal error by calling error_exit, which must not return. We leave
 // with longjmp to the setjmp of the one function that drives libjpeg; so that no C++
@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "IJL.h"
+#include "IJLTypes.h"
 
 namespace bowmend {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "IJL.h"
+#include "IJLTypes.h"
 
 namespace bowmend {
 

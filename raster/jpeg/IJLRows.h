@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "IJL.h"
+#include "IJLTypes.h"
 
 namespace bowmend {
 

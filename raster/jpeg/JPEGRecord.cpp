@@ -5,9 +5,8 @@
 #include <filesystem>
 
 #include "IJLRows.h"
-#include "JPEG_IO.h"
 #include "platform/FileExists.h"
-#include "raster/bmp/BMPFormat.h"
+#include "platform/PixelMemory.h"
 
 namespace bowmend {
 
@@ -62,6 +61,10 @@ bool CheckImageSize(int width, int height, TPixelFormat format, std::string& rea
         return true;
     return Fail(reason, std::to_string(width) + " x " + std::to_string(height) +
                             " pixels need more than 2 GiB");
+}
+
+bool WritesComments(const TJpegLibVersion& version) {
+    return version.Major == 1 && version.Minor >= 51;
 }
 
 std::string UnreadableJpeg(const std::string& fileName, const std::string& reason) {

@@ -53,6 +53,9 @@ std::string UnreadableJpeg(const std::string& fileName, const std::string& reaso
 bool DescribeJpegFile(TJpegProperties& props, const std::string& fileName, int width, int height,
                       int channels, std::int32_t quality, const std::string& comment,
                       bool greyOutput, std::string& reason);
+// Whether a codec layer of this version writes comments.
+bool WritesComments(const TJpegLibVersion& version);
+
 // "Error writing JPEG to file", then the path and the reason.
 std::string JpegWriteFailure(const std::string& fileName, const std::string& reason);
 

@@ -119,10 +119,6 @@ bool TryWrite(TJpegProperties& props, const TExtBitmap& bitmap, const std::strin
 
 }  // namespace
 
-bool WritesComments(const TJpegLibVersion& version) {
-    return version.Major == 1 && version.Minor >= 51;
-}
-
 bool ReadJpegIntoBitmap(TExtBitmap* bitmap, const std::string& fileName, bool adoptFormat,
                         std::uint8_t scale) {
     std::string reason;

@@ -8,7 +8,6 @@
 namespace bowmend {
 
 class TExtBitmap;
-struct TJpegLibVersion;
 
 // Decodes fileName into bitmap (which may be absent). adoptFormat gives the bitmap the
 // format that matches the file: 8 bits for grey, 24 for colour, 32 for four-channel
@@ -39,8 +38,5 @@ void LoadJpegFile(TExtBitmap& bitmap, const std::string& fileName);
 // the codec's), and leaves any previous file as it was.
 bool WriteBitmapAsJpeg(const TExtBitmap& bitmap, const std::string& fileName, std::int32_t quality,
                        const std::string& comment, bool greyOutput);
-
-// Whether a codec layer of this version writes comments.
-bool WritesComments(const TJpegLibVersion& version);
 
 }  // namespace bowmend
