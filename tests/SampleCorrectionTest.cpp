@@ -17,8 +17,8 @@
 
 #include "BMPBuilder.h"
 #include "engine/core/BowTieModel.h"
-#include "engine/pictures/Geometry.h"
 #include "engine/pictures/CorrectionRun.h"
+#include "engine/pictures/Geometry.h"
 #include "engine/samples/SampleCorrection.h"
 #include "engine/samples/SampleGeometry.h"
 #include "engine/samples/SampleTypes.h"
