@@ -15,6 +15,7 @@
 #include "engine/job/CorrectionJob.h"
 #include "engine/job/FileRules.h"
 #include "engine/job/ImageFiles.h"
+#include "engine/job/Plan.h"
 #include "engine/pictures/DarkLines.h"
 #include "engine/pictures/Geometry.h"
 #include "engine/samples/SampleCorrection.h"
@@ -29,26 +30,33 @@ void TFormBowmend::ButtonBowfixClick() {
     RemoveBowTie(true);
     // Write failures end the command quietly; only a file written is reported.
     try {
-        const std::string output = ResultFileName(FSourceFileName, OutputKind());
-        WriteResult(output, OutputKind(), JpegQuality);
-        ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(output.c_str()));
+        const TPlan plan = ResultPlan({});
+        WriteResult(plan);
+        ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(plan.Output.c_str()));
     } catch (const Exception&) {
     }
 }
 
-// Pictures are written as the input's kind; science samples as GeoTIFF, or PNG when
-// they came from a PNG.
-TImageKind TFormBowmend::OutputKind() const {
-    if (ShowsSamples()) return FSourceKind;
-    return FSaveAsBitmap ? TImageKind::Bmp : TImageKind::Jpeg;
+// The settings as the window shows them, and where the result goes: the plan of the
+// image in the window, as every front end makes it. FSaveAsBitmap, set at intake, says
+// the same as the plan's output kind.
+TPlan TFormBowmend::ResultPlan(const std::string& output, int quality) const {
+    TJobOptions options;
+    options.Resolution = ResolutionAt(ComboBoxResolution->currentIndex());
+    options.Phase = UpDownPhasing->Position();
+    options.Geometry = CheckBoxCorrectGeometry->isChecked();
+    options.Nearest = ActionNearest->isChecked();
+    options.Output = output;
+    options.Quality = quality;
+    return PlanImage(FSourceFileName, FSourceKind, options);
 }
 
 // Science samples are written whole, never the picture that shows them.
-void TFormBowmend::WriteResult(const std::string& path, TImageKind kind, int jpegQuality) {
+void TFormBowmend::WriteResult(const TPlan& plan) {
     if (ShowsSamples())
-        WriteResultImage(FResultSamples, path, kind);
+        WriteResultImage(FResultSamples, plan.Output, plan.OutputKind);
     else
-        WriteResultImage(*FDestImage, path, kind, jpegQuality);
+        WriteResultImage(*FDestImage, plan.Output, plan.OutputKind, plan.Options.Quality);
 }
 
 void TFormBowmend::ButtonPreviewClick() {
@@ -63,12 +71,10 @@ void TFormBowmend::ReportProgress(int position, int maximum) {
 }
 
 void TFormBowmend::RemoveBowTie(bool full) {
-    const TCorrectionSettings settings{
-        .Resolution = ResolutionAt(ComboBoxResolution->currentIndex()),
-        .Phase = UpDownPhasing->Position(),
-        .CorrectGeometry = CheckBoxCorrectGeometry->isChecked(),
-        .Full = full,
-        .Nearest = ActionNearest->isChecked()};
+    TPlan plan = ResultPlan({});
+    plan.Options.Preview = !full;
+    // Every setting is given: the choice is the window's own.
+    const TCorrectionSettings settings = ChooseSettings(plan.Options, {}).Settings;
     TCorrectionHooks hooks;
     hooks.Progress = [this](int position, int maximum) { ReportProgress(position, maximum); };
     hooks.Busy = [](bool busy) {
@@ -106,30 +112,23 @@ void TFormBowmend::CorrectSamples(const TCorrectionSettings& settings,
 void TFormBowmend::FileSaveAsClick() {
     if (!FHasResult) return;
     const bool samples = ShowsSamples();
-    const std::string suggested = ResultFileName(FSourceFileName, OutputKind());
+    const std::string suggested = ResultPlan({}).Output;
     const TSaveAnswer answer = Dialogs.SaveFileName(QFile::decodeName(suggested.c_str()), samples);
     if (answer.Path.isEmpty()) return;
     std::string path = QFile::encodeName(answer.Path).toStdString();
-    const auto formats = WritableFormats(samples);
     const TImageFormat* format = ImageFormatOfName(path);
     if (!format || !format->Writable) {
         // A name without a known extension takes the one of the format picked.
-        format = formats.at(static_cast<std::size_t>(std::max(answer.Format, 0)));
+        format = WritableFormats(samples).at(static_cast<std::size_t>(std::max(answer.Format, 0)));
         path = NameInFormat(path, *format);
     }
-    if (HoldsSamples(format->Kind) != samples)
-        throw EInvalidGraphicOperation(
-            "Cannot write " + path + ": " +
-            (samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png)"
-                     : "a picture is written as BMP (.bmp) or JPEG (.jpg)"));
-    int quality = JpegQuality;
-    if (format->HasQuality) {
+    TPlan plan = ResultPlan(path);
+    if (plan.OutputKind == TImageKind::Jpeg) {
         const auto picked = Dialogs.JpegQuality(JpegQuality);
         if (!picked) return;
-        quality = *picked;
+        plan.Options.Quality = *picked;
     }
-    CheckOutputIsNotInput(FSourceFileName, path);
-    WriteResult(path, format->Kind, quality);
+    WriteResult(plan);
     ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(path.c_str()));
 }
 

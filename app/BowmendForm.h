@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "WindowDialogs.h"
+#include "engine/core/CorrectionSettings.h"
 #include "engine/job/ImageFiles.h"
-#include "engine/pictures/CorrectionRun.h"
+#include "engine/job/Plan.h"
 #include "engine/samples/SampleDisplay.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/image/SampleImage.h"
@@ -218,8 +219,8 @@ private:
     void ShowBands(std::vector<int> bands);
     void ShowBand(int channel, int band);
     bool ShowsSamples() const { return HoldsSamples(FSourceKind); }
-    TImageKind OutputKind() const;
-    void WriteResult(const std::string& path, TImageKind kind, int jpegQuality);
+    TPlan ResultPlan(const std::string& output, int quality = JpegQuality) const;
+    void WriteResult(const TPlan& plan);
     void CorrectSamples(const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
     void ReportProgress(int position, int maximum);
     void PicturesChanged();

@@ -15,17 +15,15 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "engine/job/CorrectionJob.h"
 #include "engine/job/DatasetNames.h"
 #include "engine/job/FileRules.h"
 #include "engine/job/ImageFiles.h"
+#include "engine/job/InputReading.h"
+#include "engine/job/SettingsChoice.h"
 #include "platform/Busy.h"
 #include "platform/Exceptions.h"
 #include "platform/InputFile.h"
 #include "settings/qvrUpDown.h"
-#ifdef BOWMEND_HAVE_GDAL
-#include "raster/gdal/GDALFiles.h"
-#endif
 
 namespace bowmend {
 
@@ -53,23 +51,12 @@ std::string FolderOf(const std::string& path) {
 
 // The datasets of a file that holds several; none for any other file.
 std::vector<std::string> DatasetsIn(const std::string& path) {
-#ifdef BOWMEND_HAVE_GDAL
     try {
-        auto names = GdalSubdatasetNames(path);
+        auto names = DatasetNamesIn(path);
         if (names.size() > 1) return names;
     } catch (const Exception&) {
     }
-#else
-    (void)path;
-#endif
     return {};
-}
-
-// Level 1B fields name their class and phase; other files keep the window's rule,
-// which leaves the user's choice where the name and the width say nothing.
-bool NamesItsScanPattern(const std::string& path) {
-    const auto dataset = ParseDatasetName(path);
-    return dataset && Level1BClass(dataset->Dataset);
 }
 
 }  // namespace
@@ -187,7 +174,8 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     try {
         TBusyCursor cursor;
         TIdlePriorityScope priority(true);
-        OpenInputImage(fileName, input);
+        TPlan plan = PlanFile(fileName, {});
+        ReadInput(plan, input);
         // Science samples are shown through a picture of them, made before anything
         // changes.
         if (input.IsSamples()) {
@@ -217,16 +205,13 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     return true;
 }
 
+// Level 1B fields name their class and phase; other files keep the window's rule,
+// which leaves the user's choice where the name and the width say nothing.
 void TFormBowmend::TakeScanPattern(const TInputImage& input) {
-    if (NamesItsScanPattern(input.Path)) {
-        const TScanGuess guess = GuessScanPattern(input);
-        ComboBoxResolution->setCurrentIndex(IndexOf(guess.Resolution));
-        UpDownPhasing->SetPosition(guess.Phase);
-        return;
-    }
-    const auto guess = GuessResolutionClass(input.Path, input.Width(),
-                                            ResolutionAt(ComboBoxResolution->currentIndex()));
-    ComboBoxResolution->setCurrentIndex(IndexOf(guess));
+    const TScanGuess guess = GuessScanPattern(input.Path, input.Width());
+    if (guess.ClassFrom == TSettingSource::Default) return;
+    ComboBoxResolution->setCurrentIndex(IndexOf(guess.Resolution));
+    if (guess.PhaseFrom != TSettingSource::Default) UpDownPhasing->SetPosition(guess.Phase);
 }
 
 }  // namespace bowmend

@@ -11,6 +11,7 @@
 #include "engine/detect/ScanDetection.h"
 #include "engine/job/CorrectionJob.h"
 #include "engine/job/ImageFiles.h"
+#include "engine/job/InputReading.h"
 #include "raster/image/ExtBitmap.h"
 
 namespace bowmend {

@@ -14,6 +14,7 @@
 #include "BenchSize.h"
 #include "engine/job/CorrectionJob.h"
 #include "engine/job/ImageFiles.h"
+#include "engine/job/InputReading.h"
 #include "engine/pictures/CorrectionRun.h"
 #include "engine/pictures/Geometry.h"
 #include "engine/samples/SampleCorrection.h"

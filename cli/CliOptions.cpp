@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "engine/core/Resolution.h"
-#include "engine/job/FileRules.h"
 
 namespace bowmend {
 
@@ -34,8 +33,8 @@ std::string UsageText() {
            "  --preview    correct only the middle scans, as the window's Preview does\n"
            "  --nearest    copy each sample from the nearer source sample, never blend\n"
            "               (for classification layers and other categorical data)\n"
-           "  -o OUT       output file (one input only); pictures keep their format, science\n"
-           "               rasters are written as PNG for OUT.png, else GeoTIFF\n"
+           "  -o OUT       output file (one input only); its extension chooses the format:\n"
+           "               .bmp or .jpg for pictures, .tif or .png for science rasters\n"
            "  -j JOBS      files processed at once (default 1)\n"
            "  -q           no progress and no messages but errors\n"
            "  --help       this text\n"
@@ -55,36 +54,14 @@ int ParseNumber(const std::string& text, int low, int high, const std::string& w
     return value;
 }
 
-void ParseClass(const std::string& text, TJobOptions& job) {
-    job.Resolution = std::nullopt;
-    job.DetectClass = text == "detect";
-    if (text == "auto" || text == "detect") return;
-    job.Resolution = ResolutionNamed(text);
-    if (!job.Resolution)
-        throw TUsageError{"unknown class \"" + text +
-                          "\" (use 250m, 500m, 1km, 2km, 4km, auto or detect)"};
-}
-
-void ParsePhase(const std::string& text, TJobOptions& job) {
-    job.DetectPhase = text == "detect";
-    job.Phase = std::nullopt;
-    if (!job.DetectPhase) job.Phase = ParseNumber(text, MinPhase, MaxPhase, "--phase");
-}
-
-// Pictures keep their kind, so an -o naming the other picture format is a mistake of
-// the command line; science rasters choose their format by -o, which the job checks.
-void CheckOutput(const TCliOptions& options) {
-    const std::string& output = options.Job.Output;
-    if (output.empty()) return;
-    if (options.Files.size() != 1) throw TUsageError{"-o needs exactly one input file"};
-    const TImageKind input = InputKindOf(options.Files[0]);
-    if (HoldsSamples(input)) return;
-    const std::string ext = UpperCaseAscii(ExtractFileExt(output));
-    const bool namesBmp = ext == ".BMP", namesJpeg = ext == ".JPG" || ext == ".JPEG";
-    const bool inputBmp = input == TImageKind::Bmp;
-    if ((inputBmp && namesJpeg) || (!inputBmp && namesBmp))
-        throw TUsageError{"-o " + output + " names another format than the input's (" +
-                          std::string(KindName(input)) + ")"};
+// The shared parser's words, as a usage error of the command line.
+template <class Parse>
+void Parsed(const Parse& parse) {
+    try {
+        parse();
+    } catch (const Exception& e) {
+        throw TUsageError{e.what()};
+    }
 }
 
 }  // namespace
@@ -103,9 +80,9 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         else if (a == "--")
             onlyFiles = true;
         else if (a == "--class")
-            ParseClass(value(), options.Job);
+            Parsed([&] { ParseClassText(value(), options.Job); });
         else if (a == "--phase")
-            ParsePhase(value(), options.Job);
+            Parsed([&] { ParsePhaseText(value(), options.Job); });
         else if (a == "--detect")
             options.Detect = true;
         else if (a == "--geometry")
@@ -131,7 +108,8 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options.Files.empty()) throw TUsageError{"no input file"};
     if (options.Detect && !options.Job.Output.empty())
         throw TUsageError{"--detect writes nothing; -o has no file to name"};
-    CheckOutput(options);
+    if (!options.Job.Output.empty() && options.Files.size() != 1)
+        throw TUsageError{"-o needs exactly one input file"};
     return options;
 }
 

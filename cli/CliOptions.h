@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/job/CorrectionJob.h"
+#include "engine/job/Request.h"
 
 namespace bowmend {
 

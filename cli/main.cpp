@@ -14,6 +14,7 @@
 #include "engine/job/DetectionJob.h"
 #include "engine/job/LibraryVersions.h"
 #include "engine/job/OutputClaims.h"
+#include "engine/job/Plan.h"
 #include "platform/Version.h"
 
 namespace {
@@ -38,10 +39,11 @@ TProgress ProgressFor(const std::string& path, const TCliOptions& options) {
     };
 }
 
-bool RunOne(const std::string& path, const TCliOptions& options, int threads) {
+bool RunOne(TPlan& plan, const TCliOptions& options, int threads) {
+    const std::string& path = plan.Input;
     TCorrectionHooks hooks = BatchHooks(threads);
     hooks.Progress = ProgressFor(path, options);
-    const TJobResult result = RunCorrectionJob(path, options.Job, hooks);
+    const TJobResult result = RunPlan(plan, hooks);
     if (hooks.Progress) {
         std::lock_guard guard(OutputLock);
         std::fprintf(stderr, "\r\033[K");
@@ -67,41 +69,69 @@ bool DetectOne(const std::string& path) {
     return true;
 }
 
-// Files whose result would overwrite an earlier file's fail before anything runs.
-std::vector<std::string> ClaimOutputs(const TCliOptions& options, int& failed) {
+// Plans keep their input open from planning to the run, up to this many at once; the
+// inputs of longer batches are opened again when their turn comes.
+constexpr std::size_t OpenPlans = 32;
+
+struct TBatch {
+    std::vector<TPlan> Plans;
+    int Failed = 0;
+    bool Usage = false;  // a request no file can change: nothing runs
+};
+
+// Every file planned before any runs: files that cannot be planned, and files whose
+// result would overwrite an earlier file's, fail here.
+TBatch PlanAll(const TCliOptions& options) {
+    TBatch batch;
     TOutputClaims claims;
-    std::vector<std::string> runnable;
     for (const std::string& path : options.Files) {
-        const std::string output = ResultPath(path, options.Job.Output);
-        if (const auto earlier = claims.Claim(path, output)) {
-            ReportFailure(path, "its result " + output + " would replace the result of " +
-                                    *earlier + "; rename one of them");
-            ++failed;
-        } else {
-            runnable.push_back(path);
+        try {
+            TPlan plan = PlanFile(path, options.Job);
+            if (const auto earlier = claims.Claim(path, plan.Output))
+                throw Exception("its result " + plan.Output + " would replace the result of " +
+                                *earlier + "; rename one of them");
+            if (batch.Plans.size() >= OpenPlans) plan.File.reset();
+            batch.Plans.push_back(std::move(plan));
+        } catch (const Exception& e) {
+            ReportFailure(path, e.what());
+            ++batch.Failed;
+            batch.Usage = batch.Usage || e.Kind() == TErrorKind::Usage;
         }
     }
-    return runnable;
+    return batch;
+}
+
+// A picture given two threads or more is read on one while it is corrected and
+// written on another; given one, it is read, corrected and written in turn. Either
+// way the files running at once keep to their share of the cores.
+template <class One>
+int RunEach(int count, int jobs, const One& one) {
+    jobs = std::max(1, std::min(jobs, count));
+    const int threadsPerFile = std::max(1, EffectiveThreads(0) / jobs);
+    std::atomic<int> next{0}, failed{0};
+    auto worker = [&](int, int) {
+        for (int i = next++; i < count; i = next++)
+            if (!one(i, threadsPerFile)) ++failed;
+    };
+    ParallelFor(0, jobs, jobs, worker);
+    return failed;
 }
 
 int RunAll(const TCliOptions& options) {
-    int claimFailures = 0;
-    const std::vector<std::string> files =
-        options.Detect ? options.Files : ClaimOutputs(options, claimFailures);
-    const int count = static_cast<int>(files.size());
-    const int jobs = std::max(1, std::min(options.Jobs, count));
-    // A picture given two threads or more is read on one while it is corrected and
-    // written on another; given one, it is read, corrected and written in turn. Either
-    // way the files running at once keep to their share of the cores.
-    const int threadsPerFile = std::max(1, EffectiveThreads(0) / jobs);
-    std::atomic<int> next{0}, failed{claimFailures};
-    auto worker = [&](int, int) {
-        for (int i = next++; i < count; i = next++)
-            if (!(options.Detect ? DetectOne(files[i]) : RunOne(files[i], options, threadsPerFile)))
-                ++failed;
-    };
-    ParallelFor(0, jobs, jobs, worker);
-    return failed > 0 ? 1 : 0;
+    if (options.Detect) {
+        const int failed = RunEach(static_cast<int>(options.Files.size()), options.Jobs,
+                                   [&](int i, int) { return DetectOne(options.Files[i]); });
+        return failed > 0 ? 1 : 0;
+    }
+    TBatch batch = PlanAll(options);
+    if (batch.Usage) return 2;
+    const int failed =
+        RunEach(static_cast<int>(batch.Plans.size()), options.Jobs, [&](int i, int threads) {
+            const bool written = RunOne(batch.Plans[i], options, threads);
+            batch.Plans[i].File.reset();
+            return written;
+        });
+    return failed + batch.Failed > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ void TAtomicFileWriter::Open() {
                                                           : FFileName.substr(0, slash);
     FTargetName = slash == std::string::npos ? FFileName : FFileName.substr(slash + 1);
     const auto cannot = [&](int error) {
-        throw EFCreateError("Cannot create file \"" + FFileName + "\". " + std::strerror(error));
+        throw EFCreateError("Cannot create file \"" + FFileName + "\". " + std::strerror(error),
+                            KindOfErrno(error, TErrorKind::Output));
     };
     if (FTargetName.empty() || FTargetName == "." || FTargetName == "..") cannot(EISDIR);
     FFolder = ::open(folder.c_str(), FolderMode);

@@ -8,6 +8,7 @@
 #include "engine/job/CorrectionJob.h"
 #include "engine/job/DetectionJob.h"
 #include "engine/job/LibraryVersions.h"
+#include "engine/job/Plan.h"
 #include "engine/samples/SampleCorrection.h"
 #include "platform/Exceptions.h"
 #include "platform/Version.h"
@@ -16,28 +17,13 @@ namespace bowmend::python {
 
 namespace {
 
-std::optional<TResolution> ClassNamed(const std::string& name) {
-    if (const auto r = ResolutionNamed(name)) return r;
-    throw py::value_error("unknown resolution \"" + name +
-                          "\" (use 250m, 500m, 1km, 2km, 4km, auto or detect)");
-}
-
-int CheckedPhase(int phase) {
-    if (phase < MinPhase || phase > MaxPhase)
-        throw py::value_error("phase must be from " + std::to_string(MinPhase) + " to " +
-                              std::to_string(MaxPhase) + ", not " + std::to_string(phase));
-    return phase;
-}
-
 // "auto" and "detect" as the command line takes them; a phase of none is the file's own
 // or the default, unless the class found brings one.
-TJobOptions JobOptions(const std::string& resolution, std::optional<int> phase, bool detectPhase,
-                       bool geometry, bool preview, bool nearest) {
+TJobOptions JobOptions(const std::string& resolution, const std::string& phase, bool geometry,
+                       bool preview, bool nearest) {
     TJobOptions options;
-    options.DetectClass = resolution == "detect";
-    if (resolution != "auto" && !options.DetectClass) options.Resolution = ClassNamed(resolution);
-    if (phase) options.Phase = CheckedPhase(*phase);
-    options.DetectPhase = detectPhase;
+    ParseClassText(resolution, options);
+    if (!phase.empty()) ParsePhaseText(phase, options);
     options.Geometry = geometry;
     options.Preview = preview;
     options.Nearest = nearest;
@@ -71,27 +57,27 @@ void Warn(const std::string& warning) {
         throw py::error_already_set();
 }
 
-py::array Correct(const py::array& array, const std::string& resolution, std::optional<int> phase,
-                  bool detectPhase, bool geometry, bool preview, bool nearest,
-                  std::optional<double> fill, std::optional<std::pair<double, double>> validRange,
-                  int threads) {
-    const TJobOptions options =
-        JobOptions(resolution, phase, detectPhase, geometry, preview, nearest);
+py::array Correct(const py::array& array, const std::string& resolution, const std::string& phase,
+                  bool geometry, bool preview, bool nearest, std::optional<double> fill,
+                  std::optional<std::pair<double, double>> validRange, int threads) {
+    const TJobOptions options = JobOptions(resolution, phase, geometry, preview, nearest);
     const TInputImage input = InputOfArray(array, SpecialValues(fill, validRange));
-    TJobResult chosen;
-    TExtBitmap picture;
-    TSampleImage samples;
+    const TPlan plan = PlanImage("", input.Kind, options);
+    TChosenSettings chosen;
+    TCorrectedImage result;
     {
         py::gil_scoped_release released;
-        const TCorrectionSettings settings = ChosenSettings(input, options, chosen);
+        chosen = ChooseSettingsFor(plan, input);
+        // Arrays are samples throughout: no processing note to keep.
         if (input.IsSamples())
-            RemoveBowTie(input.Samples, samples, settings, BatchHooks(threads));
+            RemoveBowTie(input.Samples, result.Samples, chosen.Settings, BatchHooks(threads));
         else
-            CorrectImage(input.Image, picture, settings, BatchHooks(threads));
+            CorrectImage(input.Image, result.Image, chosen.Settings, BatchHooks(threads));
     }
     Warn(chosen.Warning);
-    if (input.IsSamples()) return ArrayFromSamples(std::move(samples), array.ndim() == 2);
-    return ArrayFromImage(std::move(picture), input.Image.PixelFormat() == TPixelFormat::pf8bit);
+    if (input.IsSamples()) return ArrayFromSamples(std::move(result.Samples), array.ndim() == 2);
+    return ArrayFromImage(std::move(result.Image),
+                          input.Image.PixelFormat() == TPixelFormat::pf8bit);
 }
 
 py::tuple Detect(const py::array& array, std::optional<double> fill,
@@ -107,19 +93,53 @@ py::tuple Detect(const py::array& array, std::optional<double> fill,
 }
 
 std::string CorrectFile(const std::string& path, const std::string& output,
-                        const std::string& resolution, std::optional<int> phase, bool detectPhase,
-                        bool geometry, bool preview, bool nearest, int threads) {
-    TJobOptions options = JobOptions(resolution, phase, detectPhase, geometry, preview, nearest);
+                        const std::string& resolution, const std::string& phase, bool geometry,
+                        bool preview, bool nearest, int threads) {
+    TJobOptions options = JobOptions(resolution, phase, geometry, preview, nearest);
     options.Output = output;
     TJobResult result;
     {
         py::gil_scoped_release released;
         result = RunCorrectionJob(path, options, BatchHooks(threads));
     }
-    if (!result.Written) throw Exception(path + ": " + result.Error);
+    if (!result.Written) throw Exception(path + ": " + result.Error, result.ErrorKind);
     Warn(result.Warning);
     return result.OutputPath;
 }
+
+// Python's own error classes stand beside bowmend.Error, so that callers catch either.
+PyObject* ErrorClass(py::module_& m, const char* name, PyObject* error, PyObject* builtin) {
+    const py::tuple bases = py::make_tuple(py::handle(error), py::handle(builtin));
+    PyObject* type =
+        PyErr_NewException((std::string("bowmend.") + name).c_str(), bases.ptr(), nullptr);
+    if (type == nullptr) throw py::error_already_set();
+    m.add_object(name, py::handle(type));
+    return type;
+}
+
+struct TErrorClasses {
+    PyObject* Error;
+    PyObject* NoSuchFile;
+    PyObject* Access;
+    PyObject* Image;
+    PyObject* Usage;
+
+    PyObject* For(TErrorKind kind) const {
+        switch (kind) {
+            case TErrorKind::NoSuchFile:
+                return NoSuchFile;
+            case TErrorKind::Permission:
+                return Access;
+            case TErrorKind::NotAnImage:
+            case TErrorKind::Unsupported:
+                return Image;
+            case TErrorKind::Usage:
+                return Usage;
+            default:
+                return Error;
+        }
+    }
+};
 
 }  // namespace
 
@@ -128,20 +148,25 @@ PYBIND11_MODULE(_bowmend, m) {
     m.attr("__version__") = FileVersion;
     m.attr("library_versions") = LibraryVersions();
     static py::exception<Exception> error(m, "Error", PyExc_RuntimeError);
+    static const TErrorClasses classes{
+        error.ptr(), ErrorClass(m, "NoSuchFileError", error.ptr(), PyExc_FileNotFoundError),
+        ErrorClass(m, "AccessError", error.ptr(), PyExc_PermissionError),
+        ErrorClass(m, "ImageError", error.ptr(), PyExc_ValueError),
+        ErrorClass(m, "UsageError", error.ptr(), PyExc_ValueError)};
     py::register_exception_translator([](std::exception_ptr p) {
         try {
             if (p) std::rethrow_exception(p);
         } catch (const Exception& e) {
-            error(e.what());
+            PyErr_SetString(classes.For(e.Kind()), e.what());
         }
     });
     m.def("correct", &Correct, py::arg("image"), py::arg("resolution"), py::arg("phase"),
-          py::arg("detect_phase"), py::arg("geometry"), py::arg("preview"), py::arg("nearest"),
-          py::arg("fill"), py::arg("valid_range"), py::arg("threads"));
+          py::arg("geometry"), py::arg("preview"), py::arg("nearest"), py::arg("fill"),
+          py::arg("valid_range"), py::arg("threads"));
     m.def("detect", &Detect, py::arg("image"), py::arg("fill"), py::arg("valid_range"));
     m.def("correct_file", &CorrectFile, py::arg("path"), py::arg("output"), py::arg("resolution"),
-          py::arg("phase"), py::arg("detect_phase"), py::arg("geometry"), py::arg("preview"),
-          py::arg("nearest"), py::arg("threads"));
+          py::arg("phase"), py::arg("geometry"), py::arg("preview"), py::arg("nearest"),
+          py::arg("threads"));
 }
 
 }  // namespace bowmend::python

@@ -12,6 +12,7 @@
 
 #include "BMPBuilder.h"
 #include "engine/job/ImageFiles.h"
+#include "engine/job/InputReading.h"
 #include "raster/image/ExtBitmap.h"
 
 namespace bowmend::test {
@@ -192,7 +193,7 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
         {Dir->File(""), 1, "is a folder"},
         {Dir->File("missing.bmp") + " " + Dir->File("swath.bmp"), 1, "missing.bmp"},
         {"-o x.bmp " + Dir->File("swath.bmp") + " " + Dir->File("swath.bmp"), 2, "exactly one"},
-        {"-o x.jpg " + Dir->File("swath.bmp"), 2, "another format"},
+        {"-o x.png " + Dir->File("swath.bmp"), 2, "a picture is written as BMP"},
         {"--phase 40 " + Dir->File("swath.bmp"), 2, "--phase"},
         {"--class 3km " + Dir->File("swath.bmp"), 2, "unknown class"},
         {"", 2, "no input file"},
@@ -210,6 +211,32 @@ TEST_F(CliTest, FailuresAndUsageErrors) {
     EXPECT_NE(saved.Output.find("File saved to: " + Dir->File("swath.bowfix.bmp")),
               std::string::npos);
     EXPECT_EQ(RunCli("--version").Status, 0);
+}
+
+// The output name's extension chooses the format wherever the input can be written in
+// it; any other format is refused before anything is read.
+TEST_F(CliTest, OutputExtensionChoosesTheFormat) {
+    struct Case {
+        const char* Input;
+        const char* Output;
+        int Status;
+        std::string Starts;  // the file's first bytes
+    } cases[] = {
+        {"swath.bmp", "a.jpg", 0, "\xFF\xD8"}, {"swath.1km.jpg", "b.BMP", 0, "BM"},
+        {"swath.bmp", "c.bmp", 0, "BM"},       {"swath.1km.jpg", "d", 0, "\xFF\xD8"},
+        {"swath.1km.jpg", "e.png", 2, ""},     {"swath.bmp", "f.tif", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string output = Dir->File(c.Output);
+        const TCommand run = RunCli("-q --class 1km -o " + output + " " + Dir->File(c.Input));
+        EXPECT_EQ(run.Status, c.Status) << c.Output << ": " << run.Output;
+        if (c.Status != 0) {
+            EXPECT_FALSE(std::filesystem::exists(output)) << c.Output;
+            continue;
+        }
+        const auto bytes = ReadFileBytes(output);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), c.Starts) << c.Output;
+    }
 }
 
 // The scan pattern found in the pixels: printed, or used in place of a class or phase.

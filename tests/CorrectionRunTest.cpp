@@ -4,6 +4,7 @@
 
 #include "BMPBuilder.h"
 #include "engine/core/BowTieModel.h"
+#include "engine/core/ResultSize.h"
 #include "engine/job/CorrectionJob.h"
 #include "engine/pictures/CorrectionRun.h"
 #include "platform/Exceptions.h"

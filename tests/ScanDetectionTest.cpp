@@ -8,7 +8,7 @@
 #include "engine/detect/ScanDetection.h"
 #include "engine/job/FileRules.h"
 #include "engine/job/ImageFiles.h"
-#include "engine/job/StreamedJob.h"
+#include "engine/job/InputReading.h"
 #include "platform/Exceptions.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/jpeg/JPEG_IO.h"
@@ -176,9 +176,10 @@ TEST(DetectScanPattern, RowsKeptFromAFileGiveTheWholeImagesAnswer) {
     for (const char* name : {"tall.bmp", "tall.jpg"}) {
         const std::string path = dir.File(name);
         WriteResultImage(image, path, IsBmpFile(path) ? TImageKind::Bmp : TImageKind::Jpeg);
+        TPlan plan = PlanFile(path, {});
         TInputImage whole;
-        OpenInputImage(path, whole);
-        const TGatheredRows kept(*OpenPictureRows(path));
+        ReadInput(plan, whole);
+        const TGatheredRows kept(*OpenPictureRows(plan));
         const std::vector<TRowSpan> spans = DetectionRows(kept.Height());
         ASSERT_GT(spans.size(), 1u);
         EXPECT_EQ(kept.Row(spans[0].Last + 1), nullptr) << name;

@@ -13,6 +13,7 @@
 #include "BMPBuilder.h"
 #include "TestFiles.h"
 #include "engine/job/ImageFiles.h"
+#include "engine/job/InputReading.h"
 #include "raster/gdal/GDALFiles.h"
 
 #ifndef BOWMEND_L1BGEN
@@ -150,7 +151,7 @@ TEST_F(ScienceFiles, Refusals) {
         int Status;
         std::string Says;
     } cases[] = {
-        {"-o " + Dir.File("f.bmp") + " " + Dir.File("f.tif"), 1,
+        {"-o " + Dir.File("f.bmp") + " " + Dir.File("f.tif"), 2,
          "written as GeoTIFF (.tif) or PNG"},
         {"-o " + Dir.File("f.png") + " " + Dir.File("f.tif"), 1, "PNG"},
         {Dir.File("junk.tif"), 1, "not recognized as a supported file format"},

@@ -125,7 +125,8 @@ struct TOutcome {
 TOutcome RunStreamed(const std::string& input, const TJobOptions& options, int threads) {
     TOutcome outcome;
     try {
-        outcome.Streamed = RunStreamedJob(input, options, BatchHooks(threads), outcome.Job);
+        TPlan plan = PlanFile(input, options);
+        outcome.Streamed = RunStreamedJob(plan, BatchHooks(threads), outcome.Job);
     } catch (const std::exception& e) {
         outcome.Streamed = true;
         outcome.Job.Error = e.what();
@@ -146,8 +147,8 @@ void ExpectSame(const TOutcome& streamed, const TOutcome& whole) {
     EXPECT_EQ(streamed.Job.Written, whole.Job.Written);
     EXPECT_EQ(streamed.Job.Error, whole.Job.Error);
     EXPECT_EQ(streamed.Job.Warning, whole.Job.Warning);
-    EXPECT_EQ(streamed.Job.Resolution, whole.Job.Resolution);
-    EXPECT_EQ(streamed.Job.Phase, whole.Job.Phase);
+    EXPECT_EQ(streamed.Job.Chosen.Settings.Resolution, whole.Job.Chosen.Settings.Resolution);
+    EXPECT_EQ(streamed.Job.Chosen.Settings.Phase, whole.Job.Chosen.Settings.Phase);
     ASSERT_EQ(streamed.Bytes.size(), whole.Bytes.size());
     EXPECT_TRUE(streamed.Bytes == whole.Bytes) << "the files differ";
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "StreamedJob.h"
+#include "InputReading.h"
 #include "engine/detect/GatheredRows.h"
 #include "engine/samples/SampleDisplay.h"
 
@@ -30,6 +30,7 @@ std::string FindPhase(const TScanRows& picture, std::optional<TResolution> resol
     if (!found.Phase)
         return "no scan phase found (confidence " + Confidence(found.Confidence) + ")";
     guess.Phase = *found.Phase;
+    guess.PhaseFrom = TSettingSource::Pixels;
     return {};
 }
 
@@ -57,13 +58,17 @@ std::string DetectionText(const TScanPattern& found) {
 TDetectionResult RunDetectionJob(const std::string& path) {
     TDetectionResult result;
     try {
-        if (const auto reader = OpenPictureRows(path)) {
+        TPlan plan = PlanFile(path, {});
+        if (const auto reader = OpenPictureRows(plan)) {
             result.Found = DetectScanPattern(TGatheredRows(*reader));
             return result;
         }
         TInputImage input;
-        OpenInputImage(path, input);
+        ReadInput(plan, input);
         result.Found = DetectScanPattern(input);
+    } catch (const Exception& e) {
+        result.Error = e.what();
+        result.ErrorKind = e.Kind();
     } catch (const std::exception& e) {
         result.Error = e.what();
     }
@@ -81,11 +86,14 @@ TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, T
     bool phaseFound = false;
     if (options.DetectClass) {
         const TScanPattern found = DetectScanPattern(picture);
-        if (found.Class)
+        if (found.Class) {
             guess.Resolution = found.Class, guess.Phase = found.Phase, phaseFound = true;
-        else
+            guess.ClassFrom = guess.PhaseFrom = TSettingSource::Pixels;
+            guess.Confidence = found.Confidence;
+        } else {
             guess.Unfound =
                 "no scan pattern found (confidence " + Confidence(found.Confidence) + ")";
+        }
     }
     if (options.DetectPhase && !phaseFound) {
         const auto resolution = options.Resolution ? options.Resolution : guess.Resolution;

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "CorrectionJob.h"
+#include "ImageFiles.h"
+#include "Request.h"
+#include "SettingsChoice.h"
 #include "engine/detect/ScanDetection.h"
 
 namespace bowmend {
@@ -20,6 +22,7 @@ std::string DetectionText(const TScanPattern& found);
 struct TDetectionResult {
     TScanPattern Found;
     std::string Error;  // the file could not be read
+    TErrorKind ErrorKind = TErrorKind::Internal;
 };
 // Reads one file and looks for its scan pattern. Never raises for a fault of the file.
 TDetectionResult RunDetectionJob(const std::string& path);

@@ -21,15 +21,21 @@ bool IsAcceptedImageFile(const std::string& path) {
 
 bool IsBmpFile(const std::string& path) { return UpperCaseAscii(ExtractFileExt(path)) == ".BMP"; }
 
-std::optional<TResolution> GuessResolutionClass(const std::string& path, int imageWidth,
-                                                std::optional<TResolution> current) {
+TClassGuess GuessClassFromFile(const std::string& path, int imageWidth) {
     const std::string name = LowerCaseAscii(ExtractFileName(path));
-    auto guess = current;
+    TClassGuess guess;
     // Tried in the list's order; a later match overrides an earlier one.
     for (int i = 0; i < ResolutionCount; ++i)
-        if (name.find(NameTag(*ResolutionAt(i))) != std::string::npos) guess = ResolutionAt(i);
-    if (Is250mWidth(imageWidth)) guess = TResolution::Class250m;
+        if (name.find(NameTag(*ResolutionAt(i))) != std::string::npos)
+            guess = {ResolutionAt(i), TSettingSource::Name};
+    if (Is250mWidth(imageWidth)) guess = {TResolution::Class250m, TSettingSource::Width};
     return guess;
+}
+
+std::optional<TResolution> GuessResolutionClass(const std::string& path, int imageWidth,
+                                                std::optional<TResolution> current) {
+    const TClassGuess guess = GuessClassFromFile(path, imageWidth);
+    return guess.Resolution ? guess.Resolution : current;
 }
 
 std::string OutputFileName(const std::string& sourcePath, bool saveAsBitmap) {

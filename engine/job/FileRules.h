@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "Request.h"
 #include "engine/core/Resolution.h"
 #include "platform/PathRules.h"
 
@@ -15,6 +16,14 @@ namespace bowmend {
 bool IsAcceptedImageFile(const std::string& path);
 // Only ".BMP" is read (and written back) as BMP; anything else is JPEG.
 bool IsBmpFile(const std::string& path);
+
+// The class the name tags and the image width suggest, and which of them decided; none
+// when neither does.
+struct TClassGuess {
+    std::optional<TResolution> Resolution;
+    TSettingSource From = TSettingSource::Default;
+};
+TClassGuess GuessClassFromFile(const std::string& path, int imageWidth);
 
 // The class the name tags and the image width suggest, or current when none does.
 std::optional<TResolution> GuessResolutionClass(const std::string& path, int imageWidth,

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 
-#include "DatasetNames.h"
-#include "FileRules.h"
 #include "platform/Exceptions.h"
-#include "platform/InputFile.h"
+#include "platform/PathRules.h"
 #include "raster/jpeg/JPEG_IO.h"
 #ifdef BOWMEND_HAVE_GDAL
 #include "raster/gdal/GDALFiles.h"
@@ -18,43 +14,12 @@ namespace bowmend {
 
 namespace {
 
-std::array<unsigned char, 8> FirstBytes(const std::string& path) {
-    std::array<unsigned char, 8> bytes{};
-    std::ifstream file(NativePath(path), std::ios::binary);
-    file.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-    return bytes;
-}
-
 bool StartsAsJpeg(const std::array<unsigned char, 8>& b) { return b[0] == 0xFF && b[1] == 0xD8; }
 
 bool StartsAsPng(const std::array<unsigned char, 8>& b) {
     constexpr std::array<unsigned char, 8> signature = {0x89, 'P',  'N',  'G',
                                                         0x0D, 0x0A, 0x1A, 0x0A};
     return b == signature;
-}
-
-bool IsRegularFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(NativePath(path), error);
-}
-
-// A file named as a JPEG that is none keeps the JPEG reader's words before GDAL's.
-void ReadSamples(const std::string& path, TSampleImage& samples) {
-#ifdef BOWMEND_HAVE_GDAL
-    try {
-        ReadGdalImage(path, samples);
-    } catch (const EInvalidGraphic& error) {
-        const std::string ext = LowerCaseAscii(ExtractFileExt(path));
-        if (ext != ".jpg" && ext != ".jpeg") throw;
-        throw EInvalidGraphic(
-            "Cannot read \"" + path +
-            "\": not a JPEG file that can be read, nor another image: " + error.what());
-    }
-#else
-    (void)path;
-    (void)samples;
-    throw EInvalidGraphic("this build reads no science rasters (built without GDAL)");
-#endif
 }
 
 }  // namespace
@@ -101,44 +66,9 @@ std::string NameInFormat(const std::string& path, const TImageFormat& format) {
     return path + std::string(first);
 }
 
-TImageKind InputKindOf(const std::string& path) {
-    if (IsBmpFile(path)) return TImageKind::Bmp;
-    if (!GdalAvailable()) return TImageKind::Jpeg;
-    if (!IsRegularFile(path)) return TImageKind::GeoTIFF;
-    const auto bytes = FirstBytes(path);
+TImageKind KindOfFirstBytes(const std::array<unsigned char, 8>& bytes) {
     if (StartsAsJpeg(bytes)) return TImageKind::Jpeg;
     return StartsAsPng(bytes) ? TImageKind::Png : TImageKind::GeoTIFF;
-}
-
-TImageKind ResultKind(TImageKind input, const std::string& output) {
-    if (!HoldsSamples(input) || output.empty()) return input;
-    const std::string ext = LowerCaseAscii(ExtractFileExt(output));
-    if (ext == ".tif" || ext == ".tiff") return TImageKind::GeoTIFF;
-    if (ext == ".png") return TImageKind::Png;
-    if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg")
-        throw EInvalidGraphicOperation("the output " + output + " names " +
-                                       (ext == ".bmp" ? "BMP" : "JPEG") +
-                                       ", but science samples are written as GeoTIFF (.tif) "
-                                       "or PNG (.png)");
-    return input;
-}
-
-void OpenInputImage(const std::string& path, TInputImage& input) {
-    const TImageKind kind = InputKindOf(path);
-    // A subdataset name is no file of its own; GDAL checks the file inside it.
-    if (!(HoldsSamples(kind) && ParseDatasetName(path))) CheckInputFile(path);
-    TInputImage read;
-    if (kind == TImageKind::Bmp)
-        LoadBmpFile(read.Image, path);
-    else if (kind == TImageKind::Jpeg)
-        LoadJpegFile(read.Image, path);
-    else
-        ReadSamples(path, read.Samples);
-    input.Image.Swap(read.Image);
-    input.Image.Modified();
-    input.Samples = std::move(read.Samples);
-    input.Path = path;
-    input.Kind = kind;
 }
 
 void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind,

@@ -1,19 +1,19 @@
 #pragma once
-// The files a correction reads and writes. A name ending in ".bmp" is a BMP file; any
-// other file whose bytes begin as a JPEG's is a JPEG; everything else, GDAL's subdataset
-// names included, is a science raster read through GDAL. Pictures (BMP, JPEG) are
-// written back in their own kind; science rasters as GeoTIFF, or as PNG when they came
-// from a PNG.
+// The kinds of files a correction reads and writes, and the writing of results. A name
+// ending in ".bmp" is a BMP file; any other file whose bytes begin as a JPEG's is a
+// JPEG; everything else, GDAL's subdataset names included, is a science raster read
+// through GDAL. Plan.h says which kind a result is written as.
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "Request.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/image/SampleImage.h"
 
 namespace bowmend {
 
-constexpr int JpegQuality = 88;
 // The comment of every JPEG result: 41 characters naming the author and a web site.
 inline constexpr std::string_view JpegCreditLine = "Bowmend, Quorvane Software, quorvane.test";
 
@@ -51,17 +51,11 @@ const TImageFormat* ImageFormatOfName(const std::string& path);
 // extensions, else with the format's first extension appended.
 std::string NameInFormat(const std::string& path, const TImageFormat& format);
 
-// What the input at path is read as and its result written as, from its name and its
-// first bytes. Opens nothing but a regular file. Without GDAL every file that is not a
-// BMP is a JPEG, as it always was.
-TImageKind InputKindOf(const std::string& path);
+// What a file whose name does not say BMP is read as, from its first bytes: a JPEG's
+// signature makes a JPEG, a PNG's a PNG read through GDAL, anything else a raster for
+// GDAL.
+TImageKind KindOfFirstBytes(const std::array<unsigned char, 8>& bytes);
 bool GdalAvailable();
-
-// The kind a result named output is written as, for an input of kind input: the input's
-// own, except that a science raster may be written as GeoTIFF (".tif", ".tiff") or PNG
-// (".png"). Raises EInvalidGraphicOperation when output names a format the input's
-// samples cannot be written as.
-TImageKind ResultKind(TImageKind input, const std::string& output);
 
 // A decoded input: a picture, or science samples.
 struct TInputImage {
@@ -75,12 +69,6 @@ struct TInputImage {
     int Width() const { return IsSamples() ? Samples.Width() : Image.Width(); }
     int Height() const { return IsSamples() ? Samples.Height() : Image.Height(); }
 };
-
-// Raises EFileNotFound for a path that names nothing, EFOpenError for one that names no
-// regular file (without opening it: a FIFO would block), and EInvalidGraphic with the
-// reason for a file that cannot be decoded. A file cut short is read as far as it goes;
-// the image's MissingRows says how many rows it lacked.
-void OpenInputImage(const std::string& path, TInputImage& input);
 
 // Pictures as 24-bit BMP or colour JPEG at jpegQuality (1 to 100) with the credit line;
 // samples as GeoTIFF or PNG. Raises with the reason; an empty image is refused.

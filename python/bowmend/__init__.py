@@ -13,7 +13,12 @@ from collections import namedtuple
 from . import _bowmend
 
 __version__ = _bowmend.__version__
+# Every failure is a bowmend.Error; the kinds are also Python's own classes.
 Error = _bowmend.Error
+NoSuchFileError = _bowmend.NoSuchFileError  # and FileNotFoundError
+AccessError = _bowmend.AccessError  # and PermissionError
+ImageError = _bowmend.ImageError  # and ValueError: no image, a damaged or unsupported one
+UsageError = _bowmend.UsageError  # and ValueError: the request itself cannot be done
 
 RESOLUTIONS = ("250m", "500m", "1km", "2km", "4km")
 
@@ -24,12 +29,8 @@ None when the evidence is too weak to name a class."""
 
 
 def _phase(phase):
-    """The phase as the engine takes it: a number or None, and whether to detect it."""
-    if isinstance(phase, str):
-        if phase != "detect":
-            raise ValueError(f'phase must be a number from 0 to 39 or "detect", not "{phase}"')
-        return None, True
-    return (None if phase is None else int(phase)), False
+    """The phase as the engine parses it: empty for None."""
+    return "" if phase is None else str(phase)
 
 
 def _special(fill, valid_range):
@@ -54,10 +55,9 @@ def correct(image, resolution="1km", phase=None, geometry=False, preview=False, 
     values outside it are special too. Special values and NaN are never blended with
     real data, as in files that declare them.
     """
-    phase, detect_phase = _phase(phase)
     fill, valid_range = _special(fill, valid_range)
-    return _bowmend.correct(image, resolution, phase, detect_phase, geometry, preview,
-                            nearest, fill, valid_range, threads)
+    return _bowmend.correct(image, resolution, _phase(phase), geometry, preview, nearest, fill,
+                            valid_range, threads)
 
 
 def detect(image, *, fill=None, valid_range=None):
@@ -75,11 +75,12 @@ def correct_file(path, output=None, *, resolution="auto", phase=None, geometry=F
     The result goes next to the input (NAME.bowfix.bmp or NAME.bowfix.jpg) unless output
     names it; it is written atomically. resolution "auto" guesses the class from the file
     as bowmend-cli does; "detect" for the resolution or the phase works as in correct().
-    Raises bowmend.Error with the reason when nothing was written; what the user should
-    know of a written file (rows missing from it, a detection that found nothing) comes
-    as a UserWarning.
+    Raises bowmend.Error with the reason when nothing was written: NoSuchFileError (a
+    FileNotFoundError) for a missing input, AccessError (a PermissionError) where the
+    system refused access, ImageError (a ValueError) for no image or a damaged one,
+    UsageError (a ValueError) for an output the input cannot be written as. What the
+    user should know of a written file (rows missing from it, a detection that found
+    nothing) comes as a UserWarning.
     """
-    phase, detect_phase = _phase(phase)
     return _bowmend.correct_file(str(path), "" if output is None else str(output),
-                                 resolution, phase, detect_phase, geometry, preview, nearest,
-                                 threads)
+                                 resolution, _phase(phase), geometry, preview, nearest, threads)

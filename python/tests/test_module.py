@@ -61,7 +61,7 @@ def test_wrong_arrays_are_refused_clearly(array, says):
 
 
 @pytest.mark.parametrize("options,says", [
-    ({"resolution": "3km"}, "unknown resolution"),
+    ({"resolution": "3km"}, "unknown class"),
     ({"phase": 40}, "phase must be"),
     ({"phase": "find"}, "phase must be"),
 ])

@@ -2,6 +2,7 @@
 // the writing, which never puts a colour table into a 24-bit file.
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "BMPFormat.h"
@@ -10,6 +11,7 @@
 #include "BMPRepairs.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/InputFile.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/image/GraphicClasses.h"
 #include "raster/image/Streams.h"
@@ -95,19 +97,34 @@ void TExtBitmap::LoadFromFile(const std::string& fileName) {
     LoadFromStream(stream);
 }
 
-void LoadBmpFile(TExtBitmap& image, const std::string& fileName) {
+namespace {
+
+void LoadNamed(const std::string& fileName, const std::function<void()>& load) {
     const std::string prefix = "Cannot read \"" + fileName + "\": ";
     try {
-        image.LoadFromFile(fileName);
+        load();
     } catch (const EFOpenError&) {
         throw;  // names the file and the system's reason already
     } catch (const EReadError& e) {
-        throw EReadError(prefix + e.what());
+        throw EReadError(prefix + e.what(), e.Kind());
     } catch (const EInvalidGraphic& e) {
-        throw EInvalidGraphic(prefix + e.what());
+        throw EInvalidGraphic(prefix + e.what(), e.Kind());
     } catch (const Exception& e) {
-        throw Exception(prefix + e.what());
+        throw Exception(prefix + e.what(), e.Kind());
     }
+}
+
+}  // namespace
+
+void LoadBmpFile(TExtBitmap& image, const std::string& fileName) {
+    LoadNamed(fileName, [&] { image.LoadFromFile(fileName); });
+}
+
+void LoadBmpFile(TExtBitmap& image, const TInputFile& file) {
+    LoadNamed(file.Path(), [&] {
+        TFileStream stream(file);
+        image.LoadFromStream(stream);
+    });
 }
 
 void TExtBitmap::SaveToSink(const std::function<void(const void*, std::size_t)>& sink) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "BMPHeaders.h"
@@ -9,6 +10,7 @@
 #include "BMPRepairs.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/InputFile.h"
 #include "raster/image/Streams.h"
 
 namespace bowmend {
@@ -127,13 +129,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TPictureRowReader> OpenBmpRows(const std::string& fileName) {
+namespace {
+
+std::unique_ptr<TPictureRowReader> OpenRows(
+    const std::function<std::unique_ptr<TFileStream>()>& open, const std::string& fileName) {
     std::unique_ptr<TFileStream> stream;
     TBmpPixels pixels;
     // Anything the headers say against reading the rows straight away is left to the
     // whole reading, which knows what to do about it.
     try {
-        stream = std::make_unique<TFileStream>(fileName);
+        stream = open();
         if (stream->Size() <= HeadersSize || NeedsRepair(*stream)) return nullptr;
         pixels = LocateBmpPixels(*stream, TOffBits::Followed);
     } catch (const Exception&) {
@@ -143,6 +148,16 @@ std::unique_ptr<TPictureRowReader> OpenBmpRows(const std::string& fileName) {
         pixels.Layout.Height == 0)
         return nullptr;
     return std::make_unique<TBmpRowReader>(std::move(stream), pixels, fileName);
+}
+
+}  // namespace
+
+std::unique_ptr<TPictureRowReader> OpenBmpRows(const std::string& fileName) {
+    return OpenRows([&] { return std::make_unique<TFileStream>(fileName); }, fileName);
+}
+
+std::unique_ptr<TPictureRowReader> OpenBmpRows(const TInputFile& file) {
+    return OpenRows([&] { return std::make_unique<TFileStream>(file); }, file.Path());
 }
 
 std::unique_ptr<TPictureRowWriter> CreateBmpRows(const std::string& fileName, int width,

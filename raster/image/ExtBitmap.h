@@ -13,6 +13,7 @@
 
 namespace bowmend {
 
+class TInputFile;
 class TStream;
 // The image library's header; only the bridge below needs its definition.
 struct TIplImage;
@@ -104,5 +105,6 @@ private:
 // LoadFromFile for callers that show errors: what it raises, with "Cannot read "NAME": "
 // before the reason where the reason does not name the file already.
 void LoadBmpFile(TExtBitmap& image, const std::string& fileName);
+void LoadBmpFile(TExtBitmap& image, const TInputFile& file);
 
 }  // namespace bowmend

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Exceptions.h"
+#include "platform/InputFile.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -74,7 +75,20 @@ TFileStream::TFileStream(const std::string& fileName) {
     }
     if (FHandle < 0) {
         const std::string why = error == EINVAL ? "Not a regular file" : std::strerror(error);
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + why);
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + why,
+                          KindOfErrno(error, TErrorKind::NotAnImage));
+    }
+    FSize = static_cast<std::uint64_t>(info.st_size);
+}
+
+TFileStream::TFileStream(const TInputFile& file) {
+    FHandle = file.Reopen();
+    struct stat info {};
+    if (FHandle < 0 || fstat(FHandle, &info) != 0) {
+        const int error = errno;
+        if (FHandle >= 0) ::close(FHandle);
+        FHandle = -1;
+        throw EFOpenError("Cannot open file \"" + file.Path() + "\". " + std::strerror(error));
     }
     FSize = static_cast<std::uint64_t>(info.st_size);
 }
@@ -89,7 +103,12 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     while (done < count) {
         // Large reads go in slices the system accepts everywhere.
         const std::size_t want = std::min<std::size_t>(count - done, std::size_t{1} << 30);
+#ifdef _WIN32
         const auto n = ::read(FHandle, p + done, static_cast<unsigned>(want));
+#else
+        // At the stream's own place, which other handles on the same file never move.
+        const auto n = ::pread(FHandle, p + done, want, static_cast<off_t>(FPosition + done));
+#endif
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EReadError(std::string("Stream read error: ") + std::strerror(errno));
         if (n == 0) break;
@@ -100,8 +119,10 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
 }
 
 void TFileStream::Seek(std::uint64_t position) {
+#ifdef _WIN32
     if (::lseek(FHandle, static_cast<off_t>(position), SEEK_SET) < 0)
         throw EReadError(std::string("Stream read error: ") + std::strerror(errno));
+#endif
     FPosition = position;
 }
 

@@ -9,6 +9,8 @@
 
 namespace bowmend {
 
+class TInputFile;
+
 class TStream {
 public:
     virtual ~TStream() = default;
@@ -43,6 +45,8 @@ class TFileStream : public TStream {
 public:
     // Raises EFOpenError when the file cannot be opened for reading.
     explicit TFileStream(const std::string& fileName);
+    // The input already open, from its start.
+    explicit TFileStream(const TInputFile& file);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;

@@ -66,6 +66,8 @@ TMemoryRows MemoryRows(const TJpegProperties& props);
 // errno says why. Anything but a regular file is refused without blocking on it, with
 // EISDIR for a folder and EINVAL for the rest.
 int OpenForReading(const char* fileName) noexcept;
+// A handle of its own on an open file, at the file's start; -1 with errno on failure.
+int ReopenFromStart(int handle) noexcept;
 void CloseHandle(int handle) noexcept;
 // The file's size in bytes, or 0 when the system cannot tell.
 std::uint64_t SizeOfOpenFile(int handle) noexcept;

@@ -186,7 +186,9 @@ TJpegStatus OpenDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept {
     d.Line = nullptr;
     props.MissingRows = 0;
     props.Reason[0] = '\0';
-    d.Handle = props.FileData != nullptr ? -1 : OpenForReading(props.FileName);
+    d.Handle = props.FileData != nullptr ? -1
+               : props.FileOpen          ? ReopenFromStart(props.FileHandle)
+                                         : OpenForReading(props.FileName);
     if (props.FileData == nullptr && d.Handle < 0) {
         const int error = errno;
         d.Failed = true;

@@ -52,12 +52,16 @@ struct TFileDestination {
     char Reason[JMSG_LENGTH_MAX];
 };
 
-long ReadSome(int handle, JOCTET* buffer, std::size_t count) {
+// Read at the offset reached, so that other handles on the same open file never move
+// this one's place.
+long ReadSome(int handle, JOCTET* buffer, std::size_t count, std::uint64_t offset) {
     for (;;) {
 #ifdef _WIN32
+        (void)offset;
         const long n = _read(handle, buffer, static_cast<unsigned>(count));
 #else
-        const long n = static_cast<long>(::read(handle, buffer, count));
+        const long n =
+            static_cast<long>(::pread(handle, buffer, count, static_cast<off_t>(offset)));
 #endif
         if (n >= 0 || errno != EINTR) return n;
     }
@@ -77,7 +81,8 @@ void SupplyEndMarker(j_decompress_ptr cinfo, JOCTET* marker) {
 
 boolean FillFromFile(j_decompress_ptr cinfo) {
     auto* source = reinterpret_cast<TFileSource*>(cinfo->src);
-    const long n = ReadSome(source->Handle, source->Buffer, InputBufferSize);
+    const long n =
+        ReadSome(source->Handle, source->Buffer, InputBufferSize, source->Counted.Delivered);
     if (n < 0) ERREXIT(cinfo, JERR_FILE_READ);
     if (n == 0) {
         SupplyEndMarker(cinfo, source->Buffer);
@@ -172,6 +177,17 @@ int OpenForReading(const char* fileName) noexcept {
     errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return -1;
 #endif
+}
+
+int ReopenFromStart(int handle) noexcept {
+#ifdef _WIN32
+    const int copy = _dup(handle);
+    if (copy >= 0) _lseeki64(copy, 0, SEEK_SET);
+#else
+    const int copy = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0) ::lseek(copy, 0, SEEK_SET);
+#endif
+    return copy;
 }
 
 std::uint64_t SizeOfOpenFile(int handle) noexcept {

@@ -61,8 +61,12 @@ struct TJpegProperties {
     std::int32_t MemChannels;
     TJpegColour MemColour;
 
-    // File. The name is zero-terminated. Reading takes FileData instead when it is set.
+    // File. The name is zero-terminated. Reading takes FileData instead when it is set,
+    // else FileHandle, an open file read from its start and left open, when FileOpen
+    // is set; FileName then only names it.
     const char* FileName;
+    std::int32_t FileHandle;
+    bool FileOpen;
     const std::uint8_t* FileData;
     std::uint64_t FileDataSize;
     std::int32_t FileWidth;

@@ -6,6 +6,7 @@
 
 #include "IJLRows.h"
 #include "platform/FileExists.h"
+#include "platform/InputFile.h"
 #include "platform/PixelMemory.h"
 
 namespace bowmend {
@@ -38,7 +39,11 @@ TPixelFormat FormatFor(int channels) {
 
 bool ReadParameters(TJpegProperties& props, const TJpegInput& input, std::string& reason,
                     TJpegRowReader* rows) {
-    if (input.FileName != nullptr) {
+    if (input.File != nullptr) {
+        props.FileName = input.File->Path().c_str();
+        props.FileHandle = input.File->Handle();
+        props.FileOpen = true;
+    } else if (input.FileName != nullptr) {
         if (!FileExists(*input.FileName)) return Fail(reason, WhyUnreadable(*input.FileName));
         props.FileName = input.FileName->c_str();
     } else {

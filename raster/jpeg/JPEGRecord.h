@@ -12,6 +12,7 @@
 
 namespace bowmend {
 
+class TInputFile;
 class TJpegRowReader;
 
 // Zero-filled and initialised; released on every way out.
@@ -31,10 +32,11 @@ private:
     bool FInitialised = false;
 };
 
-// A file name, or the file's bytes.
+// A file name, an open file, or the file's bytes.
 struct TJpegInput {
     const std::string* FileName = nullptr;
     std::span<const std::uint8_t> Bytes;
+    const TInputFile* File = nullptr;
 };
 
 TPixelFormat FormatFor(int channels);

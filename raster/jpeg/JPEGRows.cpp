@@ -3,6 +3,7 @@
 #include "IJLRows.h"
 #include "JPEGRecord.h"
 #include "platform/Exceptions.h"
+#include "platform/InputFile.h"
 
 namespace bowmend {
 
@@ -10,7 +11,8 @@ namespace {
 
 class TJpegFileRows : public TPictureRowReader {
 public:
-    explicit TJpegFileRows(const std::string& fileName) : FFileName(fileName) {
+    explicit TJpegFileRows(const std::string& fileName, const TInputFile* file = nullptr)
+        : FFileName(fileName), FFile(file) {
         std::string reason;
         if (!Open(reason)) throw EInvalidGraphic(UnreadableJpeg(FFileName, reason));
     }
@@ -37,7 +39,8 @@ private:
             return false;
         }
         TJpegProperties& props = FRecord.Props;
-        if (!ReadParameters(props, {&FFileName, {}}, reason, &FRows)) return false;
+        if (!ReadParameters(props, {FFile ? nullptr : &FFileName, {}, FFile}, reason, &FRows))
+            return false;
         const int channels = props.FileChannels;
         if (!CheckImageSize(props.FileWidth, props.FileHeight, FormatFor(channels), reason))
             return false;
@@ -56,6 +59,7 @@ private:
     }
 
     std::string FFileName;
+    const TInputFile* FFile;
     TJpegRecord FRecord;
     TJpegRowReader FRows;
 };
@@ -101,6 +105,10 @@ private:
 
 std::unique_ptr<TPictureRowReader> OpenJpegRows(const std::string& fileName) {
     return std::make_unique<TJpegFileRows>(fileName);
+}
+
+std::unique_ptr<TPictureRowReader> OpenJpegRows(const TInputFile& file) {
+    return std::make_unique<TJpegFileRows>(file.Path(), &file);
 }
 
 std::unique_ptr<TPictureRowWriter> CreateJpegRows(const std::string& fileName, int width,

@@ -10,9 +10,12 @@
 
 namespace bowmend {
 
+class TInputFile;
+
 // The file's rows as LoadJpegFile reads them: grey files as 8-bit grey, colour files as
 // 24 bits, four-channel files as the 24-bit colours they show. Raises its EInvalidGraphic.
 std::unique_ptr<TPictureRowReader> OpenJpegRows(const std::string& fileName);
+std::unique_ptr<TPictureRowReader> OpenJpegRows(const TInputFile& file);
 
 // A colour JPEG of 24-bit rows as WriteBitmapAsJpeg writes it. Raises its EWriteError.
 std::unique_ptr<TPictureRowWriter> CreateJpegRows(const std::string& fileName, int width,

@@ -3,6 +3,7 @@
 #include "IJL.h"
 #include "JPEGRecord.h"
 #include "platform/Exceptions.h"
+#include "platform/InputFile.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/image/Premultiply.h"
 
@@ -139,6 +140,12 @@ void LoadJpegFile(TExtBitmap& bitmap, const std::string& fileName) {
     std::string reason;
     if (!ReadJpeg(&bitmap, {&fileName, {}}, true, 0, reason))
         throw EInvalidGraphic(UnreadableJpeg(fileName, reason));
+}
+
+void LoadJpegFile(TExtBitmap& bitmap, const TInputFile& file) {
+    std::string reason;
+    if (!ReadJpeg(&bitmap, {nullptr, {}, &file}, true, 0, reason))
+        throw EInvalidGraphic(UnreadableJpeg(file.Path(), reason));
 }
 
 bool WriteBitmapAsJpeg(const TExtBitmap& bitmap, const std::string& fileName, std::int32_t quality,

@@ -8,6 +8,7 @@
 namespace bowmend {
 
 class TExtBitmap;
+class TInputFile;
 
 // Decodes fileName into bitmap (which may be absent). adoptFormat gives the bitmap the
 // format that matches the file: 8 bits for grey, 24 for colour, 32 for four-channel
@@ -30,6 +31,7 @@ bool ReadJpegBytes(TExtBitmap& bitmap, std::span<const std::uint8_t> bytes, bool
 // The intake's reading, in the file's own format at full size. Raises EInvalidGraphic
 // "Cannot read "NAME": not a JPEG file that can be read: REASON".
 void LoadJpegFile(TExtBitmap& bitmap, const std::string& fileName);
+void LoadJpegFile(TExtBitmap& bitmap, const TInputFile& file);
 
 // Encodes an 8-bit or 24-bit bitmap at quality with comment as its comment marker:
 // three YCbCr channels, or one grey channel when greyOutput and the bitmap is 8-bit.

@@ -1,0 +1,95 @@
+#include "Plan.h"
+
+#include "FileRules.h"
+#include "platform/FileExists.h"
+#include "platform/PathRules.h"
+
+namespace bowmend {
+
+namespace {
+
+std::string_view Extension(TImageKind kind) {
+    return kind == TImageKind::Png ? ".bowfix.png" : ".bowfix.tif";
+}
+
+// A name that parses as a dataset inside a container is one only where no file of
+// that name exists: an existing file is that file.
+std::optional<TDatasetName> DatasetNamed(const std::string& path) {
+    if (!GdalAvailable() || FileExists(path)) return std::nullopt;
+    return ParseDatasetName(path);
+}
+
+TImageKind KindOf(const std::string& path, const TInputFile* file) {
+    if (IsBmpFile(path)) return TImageKind::Bmp;
+    if (!GdalAvailable()) return TImageKind::Jpeg;
+    if (!file) return TImageKind::GeoTIFF;
+    std::array<unsigned char, 8> bytes{};
+    file->ReadAt(0, bytes.data(), bytes.size());
+    return KindOfFirstBytes(bytes);
+}
+
+}  // namespace
+
+TPlan PlanFile(const std::string& path, const TJobOptions& options) {
+    TPlan plan;
+    plan.Input = path;
+    plan.Options = options;
+    plan.Dataset = DatasetNamed(path);
+    if (!plan.Dataset) plan.File = std::make_shared<const TInputFile>(path);
+    plan.InputKind = KindOf(path, plan.File.get());
+    plan.OutputKind = OutputKindFor(plan.InputKind, options.Output);
+    plan.Output = options.Output.empty() ? ResultFileName(path, plan.OutputKind) : options.Output;
+    CheckOutputIsNotInput(path, plan.Output);
+    return plan;
+}
+
+TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& options) {
+    TPlan plan;
+    plan.Input = name;
+    plan.Options = options;
+    plan.InputKind = kind;
+    plan.OutputKind = OutputKindFor(kind, options.Output);
+    plan.Output = !options.Output.empty() ? options.Output
+                  : name.empty()          ? std::string()
+                                          : ResultFileName(name, plan.OutputKind);
+    if (!name.empty() && !plan.Output.empty()) CheckOutputIsNotInput(name, plan.Output);
+    return plan;
+}
+
+const TInputFile& OpenedInput(TPlan& plan) {
+    if (!plan.File) {
+        plan.File = std::make_shared<const TInputFile>(plan.Input);
+        if (KindOf(plan.Input, plan.File.get()) != plan.InputKind)
+            throw EInvalidGraphic("the file changed while the run was being prepared");
+    }
+    return *plan.File;
+}
+
+TImageKind OutputKindFor(TImageKind input, const std::string& output) {
+    const TImageFormat* format = output.empty() ? nullptr : ImageFormatOfName(output);
+    if (!format || !format->Writable) return input;
+    const bool samples = HoldsSamples(input);
+    if (HoldsSamples(format->Kind) == samples) return format->Kind;
+    throw Exception("the output " + output + " names " + std::string(KindName(format->Kind)) +
+                        ", but " +
+                        (samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png)"
+                                 : "a picture is written as BMP (.bmp) or JPEG (.jpg)"),
+                    TErrorKind::Usage);
+}
+
+std::string ResultFileName(const std::string& inputPath, TImageKind kind) {
+    if (!HoldsSamples(kind)) return OutputFileName(inputPath, kind == TImageKind::Bmp);
+    if (const auto dataset = DatasetNamed(inputPath))
+        return StripFileExt(dataset->Container) + "." + dataset->Dataset +
+               std::string(Extension(kind));
+    return StripFileExt(inputPath) + std::string(Extension(kind));
+}
+
+void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outputPath) {
+    const auto dataset = DatasetNamed(inputPath);
+    if (SameFile(dataset ? dataset->Container : inputPath, outputPath))
+        throw EFCreateError("the output " + outputPath +
+                            " is the input file itself; it would be replaced");
+}
+
+}  // namespace bowmend

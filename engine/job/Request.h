@@ -1,0 +1,66 @@
+#pragma once
+// What a front end asks of a job on one input, and what it hears back: the settings
+// chosen, where each came from, and a failure's kind beside its message.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/CorrectionSettings.h"
+#include "engine/core/Resolution.h"
+#include "platform/Exceptions.h"
+
+namespace bowmend {
+
+// The quality of JPEG results, unless the user picks another.
+constexpr int JpegQuality = 88;
+
+struct TJobOptions {
+    std::optional<TResolution> Resolution;  // none: guessed from the file, from "250m"
+    std::optional<int> Phase;               // none: the file's own, else DefaultPhase
+    // Found in the pixels where they show it, else as without; the class found brings
+    // its phase unless Phase is given.
+    bool DetectClass = false;
+    bool DetectPhase = false;
+    bool Geometry = false;
+    bool Preview = false;
+    bool Nearest = false;  // copy the nearer source sample instead of blending
+    std::string Output;    // empty: next to the input
+    int Quality = JpegQuality;
+};
+
+// "250m" .. "4km", "auto" (guess it) or "detect" (find it in the pixels);
+// a phase from MinPhase to MaxPhase or "detect". Raises Exception of kind Usage with a
+// message naming what is taken.
+void ParseClassText(std::string_view text, TJobOptions& options);
+void ParsePhaseText(std::string_view text, TJobOptions& options);
+
+// Where a setting came from.
+enum class TSettingSource { Given, Name, Width, Level1BField, Pixels, Kept, Default };
+// "given", "name", "width", "field", "pixels", "kept", "default".
+std::string_view SourceName(TSettingSource source);
+
+struct TChosenSettings {
+    TCorrectionSettings Settings;
+    TSettingSource ClassFrom = TSettingSource::Default;
+    TSettingSource PhaseFrom = TSettingSource::Default;
+    double Confidence = 0;  // of what the pixels showed, where they decided
+    // What the detection looked for and did not find, and what was used instead.
+    std::string Warning;
+};
+
+struct TJobResult {
+    bool Written = false;
+    std::string OutputPath;
+    std::string Error;  // why nothing was written
+    TErrorKind ErrorKind = TErrorKind::Internal;
+    std::string Warning;  // written, but with something the user should know
+    TChosenSettings Chosen;
+};
+
+// Two warnings in one line; either may be empty.
+std::string JoinedWarnings(const std::string& a, const std::string& b);
+// What the job warns of when the file's data did not reach every row.
+std::string MissingRowsWarning(int missing, int height);
+
+}  // namespace bowmend
