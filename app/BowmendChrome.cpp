@@ -12,7 +12,7 @@
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
 #include "ViewZoom.h"
-#include "engine/job/LibraryVersions.h"
+#include "engine/Jobs.h"
 #include "platform/Version.h"
 
 namespace bowmend {

@@ -6,7 +6,7 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "engine/job/DetectionJob.h"
+#include "engine/Jobs.h"
 #include "settings/qvrUpDown.h"
 
 namespace bowmend {

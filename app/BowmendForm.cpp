@@ -19,7 +19,7 @@
 
 #include "BowmendApplication.h"
 #include "controls/qvrImage.h"
-#include "engine/core/Resolution.h"
+#include "engine/Jobs.h"
 #include "platform/ExecutablePath.h"
 #include "platform/Version.h"
 #include "settings/BuiltInSettings.h"

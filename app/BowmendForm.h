@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "WindowDialogs.h"
-#include "engine/core/CorrectionSettings.h"
-#include "engine/job/ImageFiles.h"
-#include "engine/job/Plan.h"
-#include "engine/samples/SampleDisplay.h"
+#include "engine/Display.h"
+#include "engine/Jobs.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/image/SampleImage.h"
 #include "settings/RecentFiles.h"

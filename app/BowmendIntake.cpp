@@ -15,11 +15,7 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "engine/job/DatasetNames.h"
-#include "engine/job/FileRules.h"
-#include "engine/job/ImageFiles.h"
-#include "engine/job/InputReading.h"
-#include "engine/job/SettingsChoice.h"
+#include "engine/Jobs.h"
 #include "platform/Busy.h"
 #include "platform/Exceptions.h"
 #include "platform/InputFile.h"

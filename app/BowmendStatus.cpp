@@ -10,7 +10,7 @@
 
 #include "BowmendForm.h"
 #include "ViewZoom.h"
-#include "engine/samples/SampleTypes.h"
+#include "engine/Display.h"
 #include "settings/qvrUpDown.h"
 
 namespace bowmend {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/job/ImageFiles.h"
+#include "engine/Jobs.h"
 
 class QWidget;
 

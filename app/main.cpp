@@ -8,7 +8,7 @@
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "engine/job/LibraryVersions.h"
+#include "engine/Jobs.h"
 #include "platform/Version.h"
 
 namespace {

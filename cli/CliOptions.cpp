@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/core/Resolution.h"
+#include "engine/Jobs.h"
 
 namespace bowmend {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/job/Request.h"
+#include "engine/Jobs.h"
 
 namespace bowmend {
 

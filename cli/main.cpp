@@ -9,12 +9,7 @@
 #include <vector>
 
 #include "CliOptions.h"
-#include "engine/core/Parallel.h"
-#include "engine/job/CorrectionJob.h"
-#include "engine/job/DetectionJob.h"
-#include "engine/job/LibraryVersions.h"
-#include "engine/job/OutputClaims.h"
-#include "engine/job/Plan.h"
+#include "engine/Jobs.h"
 #include "platform/Version.h"
 
 namespace {

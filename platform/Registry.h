@@ -30,14 +30,12 @@ public:
     TRootKey RootKey() const { return FRootKey; }
     void SetRootKey(TRootKey rootKey);
     std::uint32_t Access() const { return FAccess; }
-    void SetAccess(std::uint32_t access) { FAccess = access; }
 
     // Paths are taken relative to the root key; a leading backslash is dropped.
     bool KeyExists(const std::string& key) const;
     // Closes any open key first; on failure no key stays open.
     bool OpenKey(const std::string& key, bool canCreate);
     void CloseKey();
-    bool HasOpenKey() const { return FKey != nullptr; }
 
     // Raise ERegistryException unless a key is open and the value is a 4-byte DWORD.
     bool ReadBool(const std::string& name) const;

@@ -5,11 +5,7 @@
 #include <pybind11/stl.h>
 
 #include "ArrayImages.h"
-#include "engine/job/CorrectionJob.h"
-#include "engine/job/DetectionJob.h"
-#include "engine/job/LibraryVersions.h"
-#include "engine/job/Plan.h"
-#include "engine/samples/SampleCorrection.h"
+#include "engine/Jobs.h"
 #include "platform/Exceptions.h"
 #include "platform/Version.h"
 
@@ -68,11 +64,7 @@ py::array Correct(const py::array& array, const std::string& resolution, const s
     {
         py::gil_scoped_release released;
         chosen = ChooseSettingsFor(plan, input);
-        // Arrays are samples throughout: no processing note to keep.
-        if (input.IsSamples())
-            RemoveBowTie(input.Samples, result.Samples, chosen.Settings, BatchHooks(threads));
-        else
-            CorrectImage(input.Image, result.Image, chosen.Settings, BatchHooks(threads));
+        CorrectInput(input, chosen.Settings, BatchHooks(threads), result);
     }
     Warn(chosen.Warning);
     if (input.IsSamples()) return ArrayFromSamples(std::move(result.Samples), array.ndim() == 2);

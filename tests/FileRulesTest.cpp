@@ -29,21 +29,24 @@ TEST(FileRules, AcceptedFilesAndHowTheyAreRead) {
 }
 
 TEST(FileRules, ResolutionGuess) {
+    constexpr auto Name = TSettingSource::Name, Width = TSettingSource::Width,
+                   None = TSettingSource::Default;
     struct Case {
         const char* path;
-        int width, current, expected;
+        int width, expected;  // -1: nothing says
+        TSettingSource from;
     } cases[] = {
-        {"/d/terra.2km.jpg", 1000, 0, 3},      {"/d/TERRA.1KM.JPG", 1000, 0, 2},
-        {"/d/terra.250m.bmp", 1000, 2, 2},     {"/d/x.250m.j.4km.jpg", 1000, 2, 4},
-        {"/d/a.4km.jpg.250m.jpg", 1000, 2, 4}, {"/d/t.1km.jpg/scene.jpg", 1000, 3, 3},
-        {"/d/t.1km.jpg", 5416, 3, 0},          {"/d/t.4km.jpg", 8192, 3, 0},
-        {"/d/scene.jpg", 1234, 1, 1},
+        {"/d/terra.2km.jpg", 1000, 3, Name},      {"/d/TERRA.1KM.JPG", 1000, 2, Name},
+        {"/d/terra.250m.bmp", 1000, -1, None},    {"/d/x.250m.j.4km.jpg", 1000, 4, Name},
+        {"/d/a.4km.jpg.250m.jpg", 1000, 4, Name}, {"/d/t.1km.jpg/scene.jpg", 1000, -1, None},
+        {"/d/t.1km.jpg", 5416, 0, Width},         {"/d/t.4km.jpg", 8192, 0, Width},
+        {"/d/scene.jpg", 1234, -1, None},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IndexOf(GuessResolutionClass(c.path, c.width, ResolutionAt(c.current))),
-                  c.expected)
-            << c.path;
-    EXPECT_EQ(GuessResolutionClass("/d/scene.jpg", 1234, std::nullopt), std::nullopt);
+    for (const Case& c : cases) {
+        const TClassGuess guess = GuessClassFromFile(c.path, c.width);
+        EXPECT_EQ(IndexOf(guess.Resolution), c.expected) << c.path;
+        EXPECT_EQ(guess.From, c.from) << c.path;
+    }
 }
 
 TEST(FileRules, OutputNextToTheInput) {

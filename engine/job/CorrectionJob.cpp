@@ -30,6 +30,14 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
     AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
 }
 
+// Writes a corrected image as the plan says: its output, kind and quality.
+void WriteCorrected(TCorrectedImage& result, const TPlan& plan) {
+    if (result.IsSamples)
+        WriteResultImage(result.Samples, plan.Output, plan.OutputKind);
+    else
+        WriteResultImage(result.Image, plan.Output, plan.OutputKind, plan.Options.Quality);
+}
+
 void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
     TInputImage input;
     ReadInput(plan, input);
@@ -79,21 +87,10 @@ void CorrectInput(const TInputImage& input, const TCorrectionSettings& settings,
         CorrectImage(input.Image, result.Image, settings, hooks);
 }
 
-void WriteCorrected(TCorrectedImage& result, const TPlan& plan) {
-    if (result.IsSamples)
-        WriteResultImage(result.Samples, plan.Output, plan.OutputKind);
-    else
-        WriteResultImage(result.Image, plan.Output, plan.OutputKind, plan.Options.Quality);
-}
-
 TJobResult RunPlan(TPlan& plan, const TCorrectionHooks& hooks) {
     return Guarded([&](TJobResult& job) {
         if (!RunStreamedJob(plan, hooks, job)) RunWholeJob(plan, hooks, job);
     });
-}
-
-TJobResult RunWholePlan(TPlan& plan, const TCorrectionHooks& hooks) {
-    return Guarded([&](TJobResult& job) { RunWholeJob(plan, hooks, job); });
 }
 
 TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
@@ -107,7 +104,8 @@ TJobResult RunWholeCorrectionJob(const std::string& path, const TJobOptions& opt
                                  const TCorrectionHooks& hooks) {
     std::optional<TPlan> plan;
     const TJobResult planned = Guarded([&](TJobResult&) { plan = PlanFile(path, options); });
-    return plan ? RunWholePlan(*plan, hooks) : planned;
+    if (!plan) return planned;
+    return Guarded([&](TJobResult& job) { RunWholeJob(*plan, hooks, job); });
 }
 
 void CorrectImage(const TExtBitmap& source, TExtBitmap& result, const TCorrectionSettings& settings,

@@ -28,20 +28,15 @@ TChosenSettings ChooseSettingsFor(const TPlan& plan, const TInputImage& input);
 void CorrectInput(const TInputImage& input, const TCorrectionSettings& settings,
                   const TCorrectionHooks& hooks, TCorrectedImage& result);
 
-// Writes a corrected image as the plan says: its output, kind and quality.
-void WriteCorrected(TCorrectedImage& result, const TPlan& plan);
-
 // The plan's input read, corrected and written. BMP and JPEG pictures stream through it
 // row by row where their files allow (see StreamedJob.h), with the same result. Never
 // raises for a fault of the file or the disk: the result says.
 TJobResult RunPlan(TPlan& plan, const TCorrectionHooks& hooks);
-// The same over whole images: what the streamed way falls back to, and what it is
-// measured against.
-TJobResult RunWholePlan(TPlan& plan, const TCorrectionHooks& hooks);
-
 // PlanFile and RunPlan in one; a plan that cannot be made is the result's failure.
 TJobResult RunCorrectionJob(const std::string& path, const TJobOptions& options,
                             const TCorrectionHooks& hooks);
+// The same over whole images: what the streamed way falls back to, and what it is
+// measured against.
 TJobResult RunWholeCorrectionJob(const std::string& path, const TJobOptions& options,
                                  const TCorrectionHooks& hooks);
 

@@ -32,12 +32,6 @@ TClassGuess GuessClassFromFile(const std::string& path, int imageWidth) {
     return guess;
 }
 
-std::optional<TResolution> GuessResolutionClass(const std::string& path, int imageWidth,
-                                                std::optional<TResolution> current) {
-    const TClassGuess guess = GuessClassFromFile(path, imageWidth);
-    return guess.Resolution ? guess.Resolution : current;
-}
-
 std::string OutputFileName(const std::string& sourcePath, bool saveAsBitmap) {
     return StripFileExt(sourcePath) + (saveAsBitmap ? ".bowfix.bmp" : ".bowfix.jpg");
 }

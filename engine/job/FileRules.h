@@ -25,10 +25,6 @@ struct TClassGuess {
 };
 TClassGuess GuessClassFromFile(const std::string& path, int imageWidth);
 
-// The class the name tags and the image width suggest, or current when none does.
-std::optional<TResolution> GuessResolutionClass(const std::string& path, int imageWidth,
-                                                std::optional<TResolution> current);
-
 // The input's path with its extension replaced by ".bowfix.bmp" or ".bowfix.jpg".
 std::string OutputFileName(const std::string& sourcePath, bool saveAsBitmap);
 

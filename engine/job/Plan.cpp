@@ -28,6 +28,38 @@ TImageKind KindOf(const std::string& path, const TInputFile* file) {
     return KindOfFirstBytes(bytes);
 }
 
+// What a result of an input of kind input is written as when named output (empty: no
+// name).
+TImageKind OutputKindFor(TImageKind input, const std::string& output) {
+    const TImageFormat* format = output.empty() ? nullptr : ImageFormatOfName(output);
+    if (!format || !format->Writable) return input;
+    const bool samples = HoldsSamples(input);
+    if (HoldsSamples(format->Kind) == samples) return format->Kind;
+    throw Exception("the output " + output + " names " + std::string(KindName(format->Kind)) +
+                        ", but " +
+                        (samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png)"
+                                 : "a picture is written as BMP (.bmp) or JPEG (.jpg)"),
+                    TErrorKind::Usage);
+}
+
+// The name of the result next to the input: ".bowfix" and the kind's extension in
+// place of the input's extension; for a dataset inside a container, the container's
+// name with the dataset's own name added.
+std::string ResultFileName(const std::string& inputPath, TImageKind kind) {
+    if (!HoldsSamples(kind)) return OutputFileName(inputPath, kind == TImageKind::Bmp);
+    if (const auto dataset = DatasetNamed(inputPath))
+        return StripFileExt(dataset->Container) + "." + dataset->Dataset +
+               std::string(Extension(kind));
+    return StripFileExt(inputPath) + std::string(Extension(kind));
+}
+
+void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outputPath) {
+    const auto dataset = DatasetNamed(inputPath);
+    if (SameFile(dataset ? dataset->Container : inputPath, outputPath))
+        throw EFCreateError("the output " + outputPath +
+                            " is the input file itself; it would be replaced");
+}
+
 }  // namespace
 
 TPlan PlanFile(const std::string& path, const TJobOptions& options) {
@@ -63,33 +95,6 @@ const TInputFile& OpenedInput(TPlan& plan) {
             throw EInvalidGraphic("the file changed while the run was being prepared");
     }
     return *plan.File;
-}
-
-TImageKind OutputKindFor(TImageKind input, const std::string& output) {
-    const TImageFormat* format = output.empty() ? nullptr : ImageFormatOfName(output);
-    if (!format || !format->Writable) return input;
-    const bool samples = HoldsSamples(input);
-    if (HoldsSamples(format->Kind) == samples) return format->Kind;
-    throw Exception("the output " + output + " names " + std::string(KindName(format->Kind)) +
-                        ", but " +
-                        (samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png)"
-                                 : "a picture is written as BMP (.bmp) or JPEG (.jpg)"),
-                    TErrorKind::Usage);
-}
-
-std::string ResultFileName(const std::string& inputPath, TImageKind kind) {
-    if (!HoldsSamples(kind)) return OutputFileName(inputPath, kind == TImageKind::Bmp);
-    if (const auto dataset = DatasetNamed(inputPath))
-        return StripFileExt(dataset->Container) + "." + dataset->Dataset +
-               std::string(Extension(kind));
-    return StripFileExt(inputPath) + std::string(Extension(kind));
-}
-
-void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outputPath) {
-    const auto dataset = DatasetNamed(inputPath);
-    if (SameFile(dataset ? dataset->Container : inputPath, outputPath))
-        throw EFCreateError("the output " + outputPath +
-                            " is the input file itself; it would be replaced");
 }
 
 }  // namespace bowmend

@@ -33,7 +33,7 @@ struct TPlan {
 
 // Opens the input and resolves the plan. Raises with the kind of what is wrong: the
 // input is missing (NoSuchFile), unreadable (Permission, NotAnImage), or the output
-// names a format the input cannot be written in, or the input itself (Usage).
+// names a format the input cannot be written in (Usage), or the input itself (Output).
 TPlan PlanFile(const std::string& path, const TJobOptions& options);
 
 // The plan of an image already in memory, of that kind, named name (may be empty: then
@@ -43,17 +43,5 @@ TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& opt
 // The input of the plan, opened again where it was let go; the kind it is read as must
 // not have changed since the plan was made.
 const TInputFile& OpenedInput(TPlan& plan);
-
-// What a result of an input of kind input is written as when named output (empty: no
-// name). Raises Exception of kind Usage for a format the input cannot be written in.
-TImageKind OutputKindFor(TImageKind input, const std::string& output);
-
-// The name of the result next to the input: ".bowfix" and the kind's extension in
-// place of the input's extension; for a dataset inside a container, the container's
-// name with the dataset's own name added.
-std::string ResultFileName(const std::string& inputPath, TImageKind kind);
-
-// Raises Exception of kind Usage when writing to output would replace the input itself.
-void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outputPath);
 
 }  // namespace bowmend

@@ -55,14 +55,16 @@ void CorrectOtherSamples(const TSampleImage& source, TSampleImage& result,
     report.Position(0);
 }
 
-}  // namespace
-
+// Whether the image is corrected through the picture path: 8-bit unsigned samples and
+// no band with a fill value or a valid range.
 bool CorrectedAsPictures(const TSampleImage& image) {
     if (image.Type() != TSampleType::UInt8) return false;
     for (const TBandInfo& info : image.BandInfo)
         if (info.Special.Any()) return false;
     return true;
 }
+
+}  // namespace
 
 void RemoveBowTie(const TSampleImage& source, TSampleImage& result,
                   const TCorrectionSettings& settings, const TCorrectionHooks& hooks) {

@@ -31,8 +31,4 @@ namespace bowmend {
 void RemoveBowTie(const TSampleImage& source, TSampleImage& result,
                   const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
 
-// Whether the image is corrected through the picture path: 8-bit unsigned samples and
-// no band with a fill value or a valid range.
-bool CorrectedAsPictures(const TSampleImage& image);
-
 }  // namespace bowmend

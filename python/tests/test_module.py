@@ -1,5 +1,7 @@
 """The module against the command line: the same bytes for the same picture."""
 
+import os
+
 import numpy as np
 import pytest
 
@@ -78,6 +80,31 @@ def test_correct_file_writes_what_the_command_line_writes(swaths, tmp_path):
     assert ours.read_bytes() == theirs.read_bytes()
     with pytest.raises(bowmend.Error, match="no such file"):
         bowmend.correct_file(tmp_path / "missing.bmp")
+
+
+def test_failures_carry_their_kind(swaths, tmp_path):
+    damaged = tmp_path / "damaged.jpg"
+    damaged.write_bytes(b"\xff\xd8\xff\xe0 not a JPEG at all")
+    kinds = [(tmp_path / "missing.bmp", None, FileNotFoundError, bowmend.NoSuchFileError),
+             (damaged, None, ValueError, bowmend.ImageError),
+             (swaths["colour"], tmp_path / "out.png", ValueError, bowmend.UsageError)]
+    if os.geteuid() != 0:  # the superuser reads everything
+        locked = tmp_path / "locked.bmp"
+        locked.write_bytes(open(swaths["colour"], "rb").read())
+        locked.chmod(0)
+        kinds.append((locked, None, PermissionError, bowmend.AccessError))
+    for path, output, builtin, ours in kinds:
+        with pytest.raises(builtin) as raised:
+            bowmend.correct_file(path, output, resolution="1km")
+        assert isinstance(raised.value, ours) and isinstance(raised.value, bowmend.Error)
+    assert not (tmp_path / "out.png").exists()
+
+
+def test_the_output_name_chooses_the_picture_format(swaths, tmp_path):
+    as_jpeg = bowmend.correct_file(swaths["colour"], tmp_path / "x.jpg", resolution="1km")
+    assert open(as_jpeg, "rb").read(2) == b"\xff\xd8"
+    assert run_cli("--class", "1km", "-o", tmp_path / "y.jpg", swaths["colour"]).returncode == 0
+    assert open(as_jpeg, "rb").read() == (tmp_path / "y.jpg").read_bytes()
 
 
 def test_one_band_samples_equal_the_grey_picture(swaths):

@@ -11,7 +11,7 @@ namespace bowmend {
 
 namespace {
 
-// Every header check has its own reason after the one text readers have always given.
+// Every header check has its own reason after the one text every reader of it gives.
 [[noreturn]] void InvalidBitmap(const std::string& reason) {
     throw EInvalidGraphic("Bitmap image is not valid: " + reason);
 }

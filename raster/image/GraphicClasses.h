@@ -1,7 +1,7 @@
 #pragma once
-// Which image class serves a file, by the file's extension. A ".bmp" file is promised
-// to become a TExtBitmap through this table, so it stays although the program itself
-// picks its readers by name (ImageFiles.h) and only tests look here.
+// Which image class serves a file, by the file's extension: TExtBitmap registers itself
+// for ".bmp" by design. The program's own readers are chosen by the plan of each
+// request (engine/job/Plan.h); only the registration and tests use this table.
 
 #include <functional>
 #include <memory>
