@@ -15,12 +15,12 @@ namespace {
 
 constexpr int Grey = -1;  // the channel of the grey entries; 0, 1, 2 are red, green, blue
 
-QString BandText(const TSampleImage& image, int band) {
+QString BandText(const std::vector<std::string>& names, int band) {
     QString text = band < 9 ? QStringLiteral("Band &%1").arg(band + 1)
                             : QStringLiteral("Band %1").arg(band + 1);
-    const std::string& description = image.BandInfo.at(std::size_t(band)).Description;
-    if (!description.empty())
-        text += QStringLiteral(": ") + QString::fromStdString(description).replace('&', "&&");
+    const std::string& name = names.at(std::size_t(band));
+    if (!name.empty())
+        text += QStringLiteral(": ") + QString::fromStdString(name).replace('&', "&&");
     return text;
 }
 
@@ -52,10 +52,11 @@ void TFormBowmend::FillBandMenu(QMenu* menu, int channel) {
     for (auto* old : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly))
         old->deleteLater();
     if (!ShowsSamples()) return;
+    const std::vector<std::string> names = BandNames(FSourceSamples);
     auto* group = new QActionGroup(menu);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (int band = 0; band < FSourceSamples.Bands(); ++band) {
-        QAction* entry = menu->addAction(BandText(FSourceSamples, band));
+        QAction* entry = menu->addAction(BandText(names, band));
         entry->setCheckable(true);
         group->addAction(entry);
         connect(entry, &QAction::triggered, this,

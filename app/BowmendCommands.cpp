@@ -15,6 +15,7 @@
 #include "engine/Display.h"
 #include "engine/Jobs.h"
 #include "platform/Exceptions.h"
+#include "platform/FileExists.h"
 #include "platform/Version.h"
 #include "settings/qvrCheckBox.h"
 #include "settings/qvrUpDown.h"
@@ -22,28 +23,51 @@
 namespace bowmend {
 
 void TFormBowmend::ButtonBowfixClick() {
+    if (FSourceImage->Empty()) return;
     RemoveBowTie(true);
-    // Write failures end the command quietly; only a file written is reported.
+    WriteProcessResult();
+}
+
+// A failure to write is never silent: its reason goes to the standard handler's box,
+// and a folder the user cannot write (the installed sample's, a read-only one) is
+// offered Save As in its place.
+void TFormBowmend::WriteProcessResult() {
+    const TPlan plan = ResultPlan({});
+    const QString shown = QFile::decodeName(plan.Output.c_str());
+    const auto elsewhere = [&](const QString& why) {
+        ShowMessage(QStringLiteral("Cannot write ") + shown + QStringLiteral(": ") + why +
+                    QStringLiteral(". Choose where to save the result."));
+        FileSaveAsClick();
+    };
+    if (!FolderIsWritable(plan.Output))
+        return elsewhere(QStringLiteral("its folder cannot be written"));
     try {
-        const TPlan plan = ResultPlan({});
         WriteResult(plan);
-        ShowMessage(QStringLiteral("File saved to: ") + QFile::decodeName(plan.Output.c_str()));
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        if (e.Kind() != TErrorKind::Permission) throw;
+        return elsewhere(QString::fromUtf8(e.what()));
     }
+    ShowMessage(QStringLiteral("File saved to: ") + shown);
 }
 
 // The settings as the window shows them, and where the result goes: the plan of the
 // image in the window, as every front end makes it. FSaveAsBitmap, set at intake, says
 // the same as the plan's output kind.
 TPlan TFormBowmend::ResultPlan(const std::string& output, int quality) const {
+    TJobOptions options = ShownOptions(true);
+    options.Output = output;
+    options.Quality = quality;
+    return PlanImage(FSourceFileName, FSourceKind, options);
+}
+
+TJobOptions TFormBowmend::ShownOptions(bool full) const {
     TJobOptions options;
     options.Resolution = ResolutionAt(ComboBoxResolution->currentIndex());
     options.Phase = UpDownPhasing->Position();
     options.Geometry = CheckBoxCorrectGeometry->isChecked();
     options.Nearest = ActionNearest->isChecked();
-    options.Output = output;
-    options.Quality = quality;
-    return PlanImage(FSourceFileName, FSourceKind, options);
+    options.Preview = !full;
+    return options;
 }
 
 // Science samples are written whole, never the picture that shows them.
@@ -65,11 +89,13 @@ void TFormBowmend::ReportProgress(int position, int maximum) {
     ProgressBar->setValue(position);
 }
 
+// Every setting is given: the choice is the window's own.
+TCorrectionSettings TFormBowmend::ShownSettings(bool full) const {
+    return ChooseSettings(ShownOptions(full), {}).Settings;
+}
+
 void TFormBowmend::RemoveBowTie(bool full) {
-    TPlan plan = ResultPlan({});
-    plan.Options.Preview = !full;
-    // Every setting is given: the choice is the window's own.
-    const TCorrectionSettings settings = ChooseSettings(plan.Options, {}).Settings;
+    const TCorrectionSettings settings = ShownSettings(full);
     TCorrectionHooks hooks;
     hooks.Progress = [this](int position, int maximum) { ReportProgress(position, maximum); };
     hooks.Busy = [](bool busy) {
@@ -78,12 +104,14 @@ void TFormBowmend::RemoveBowTie(bool full) {
         else
             QApplication::restoreOverrideCursor();
     };
+    FResultSettings.reset();
     if (ShowsSamples()) {
         CorrectSamples(settings, hooks);
     } else {
         CorrectImage(*FSourceImage, *FDestImage, settings, hooks);
         FHasResult = !FDestImage->Empty();
     }
+    FResultSettings = settings;
     PicturesChanged();
 }
 

@@ -347,7 +347,8 @@ void TFormBowmend::FormCreate() {
     FDestImage->SetBrushColor(clBlack);
     setAcceptDrops(true);
     ComboBoxResolution->setCurrentIndex(0);
-    setWindowTitle(windowTitle() + QStringLiteral(" - V") + QString::fromUtf8(FileVersion));
+    FCaption = windowTitle() + QStringLiteral(" - V") + QString::fromUtf8(FileVersion);
+    setWindowTitle(FCaption);
     ConnectViews();
     FillRecentMenu();
     UpdateCommands();

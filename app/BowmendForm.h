@@ -235,6 +235,19 @@ private:
     QString PointedSource(QPoint p) const;
     QString PointedResult(QPoint p) const;
     void UpdateCommands();
+    // The settings the window shows now, as a request and as a correction run takes them.
+    TJobOptions ShownOptions(bool full) const;
+    TCorrectionSettings ShownSettings(bool full) const;
+    // Whether the result shown was made with other settings than those shown now.
+    bool ResultIsStale() const;
+    void UpdateDestLabel();
+    void UpdateTitle();
+    // What the pixels of a file that neither its name nor its width classify show,
+    // offered in the status line; the selection stays the user's.
+    void OfferDetection();
+    // Process's writing: the reason of a failure shown; a folder that cannot be written
+    // offers Save As instead.
+    void WriteProcessResult();
 
     std::vector<TAnchored> FAnchored;
     TWidgetPlacement FPlacement{*this};
@@ -250,6 +263,12 @@ private:
     bool FHasResult = false;
     // What the last Detect found in the image shown; empty once another is loaded.
     QString FDetection;
+    // How the class and phase were chosen when the file was loaded.
+    QString FChoice;
+    // The settings the result shown was made with; none before the first run.
+    std::optional<TCorrectionSettings> FResultSettings;
+    // The caption before any file's name.
+    QString FCaption;
     // Science files: the samples behind the two views, which show them through FDisplay.
     TImageKind FSourceKind = TImageKind::Jpeg;
     TSampleImage FSourceSamples;

@@ -195,7 +195,10 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     FSourceFileName = fileName;
     // What the result view holds now belongs to the file before.
     FHasResult = false;
+    FResultSettings.reset();
     FDetection.clear();
+    UpdateTitle();
+    OfferDetection();
     FillBandsMenu();
     PicturesChanged();
     return true;
@@ -204,10 +207,42 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
 // Level 1B fields name their class and phase; other files keep the window's rule,
 // which leaves the user's choice where the name and the width say nothing.
 void TFormBowmend::TakeScanPattern(const TInputImage& input) {
-    const TScanGuess guess = GuessScanPattern(input.Path, input.Width());
-    if (guess.ClassFrom == TSettingSource::Default) return;
-    ComboBoxResolution->setCurrentIndex(IndexOf(guess.Resolution));
-    if (guess.PhaseFrom != TSettingSource::Default) UpDownPhasing->SetPosition(guess.Phase);
+    TScanGuess guess = GuessScanPattern(input.Path, input.Width(), TGuessRule::Window);
+    const auto kept = [](TSettingSource from) {
+        return from == TSettingSource::Default ? TSettingSource::Kept : from;
+    };
+    guess.ClassFrom = kept(guess.ClassFrom);
+    guess.PhaseFrom = kept(guess.PhaseFrom);
+    if (guess.ClassFrom != TSettingSource::Kept)
+        ComboBoxResolution->setCurrentIndex(IndexOf(guess.Resolution));
+    if (guess.PhaseFrom != TSettingSource::Kept) UpDownPhasing->SetPosition(guess.Phase);
+    TChosenSettings chosen;
+    chosen.Settings = ShownSettings(true);
+    chosen.ClassFrom = guess.ClassFrom;
+    chosen.PhaseFrom = guess.PhaseFrom;
+    FChoice = QString::fromStdString(ChoiceText(chosen));
+}
+
+// Only where the name and the width said nothing: their answer stands otherwise.
+void TFormBowmend::OfferDetection() {
+    const TScanGuess guess =
+        GuessScanPattern(FSourceFileName, FSourceImage->Width(), TGuessRule::Window);
+    if (guess.ClassFrom != TSettingSource::Default || FSourceImage->Empty()) return;
+    TBusyCursor cursor;
+    const TScanPattern found =
+        ShowsSamples() ? DetectScanPattern(FSourceSamples) : DetectScanPattern(*FSourceImage);
+    if (!found.Class) return;
+    FDetection = QString::fromStdString("the pixels show " + DetectionText(found)) +
+                 QStringLiteral("; Ctrl+D applies it");
+}
+
+void TFormBowmend::UpdateTitle() {
+    const auto dataset = ParseDatasetName(FSourceFileName);
+    const std::string name = dataset ? ExtractFileName(dataset->Container) + ":" + dataset->Dataset
+                                     : ExtractFileName(FSourceFileName);
+    setWindowTitle(name.empty()
+                       ? FCaption
+                       : QFile::decodeName(name.c_str()) + QStringLiteral(" - ") + FCaption);
 }
 
 }  // namespace bowmend

@@ -107,7 +107,29 @@ void TFormBowmend::UpdateStatus() {
     if (!FDetection.isEmpty()) parts.append(FDetection);
     parts.append(ZoomText(FZoom));
     if (Comparing()) parts.append(QStringLiteral("showing the source"));
+    if (ResultIsStale()) parts.append(QStringLiteral("result out of date: Preview or Process"));
+    if (!FChoice.isEmpty() && !source.Empty()) parts.append(QStringLiteral("loaded as ") + FChoice);
     LabelStatus->setText(parts.join(QStringLiteral(" \u00B7 ")));
+    UpdateDestLabel();
+}
+
+bool TFormBowmend::ResultIsStale() const {
+    if (!FHasResult || !FResultSettings) return false;
+    const TCorrectionSettings shown = ShownSettings(FResultSettings->Full);
+    const TCorrectionSettings& made = *FResultSettings;
+    return shown.Resolution != made.Resolution || shown.Phase != made.Phase ||
+           shown.CorrectGeometry != made.CorrectGeometry || shown.Nearest != made.Nearest;
+}
+
+// The right view's label says what it shows: the source while comparing, and a result
+// that no longer matches the settings as such.
+void TFormBowmend::UpdateDestLabel() {
+    const QString text = Comparing()       ? QStringLiteral("Source")
+                         : ResultIsStale() ? QStringLiteral("Processed image (out of date)")
+                                           : QStringLiteral("Processed image");
+    if (LabelDestHelp->text() == text) return;
+    LabelDestHelp->setText(text);
+    LabelDestHelp->adjustSize();
 }
 
 // Science files by their samples, not by the picture that shows them.

@@ -15,6 +15,7 @@
 #include "BowmendForm.h"
 #include "ViewZoom.h"
 #include "controls/qvrImage.h"
+#include "settings/qvrCheckBox.h"
 #include "settings/qvrUpDown.h"
 
 namespace bowmend {
@@ -43,6 +44,7 @@ void TFormBowmend::ConnectViews() {
     ImageDest->OnPointerMove = pointer;
     connect(ComboBoxResolution, &QComboBox::currentIndexChanged, this, [this] { UpdateStatus(); });
     connect(UpDownPhasing, &TqvrUpDown::PositionChanged, this, [this] { UpdateStatus(); });
+    connect(CheckBoxCorrectGeometry, &QCheckBox::toggled, this, [this] { UpdateStatus(); });
 }
 
 void TFormBowmend::SetZoom(double zoom, std::optional<QPoint> anchor) {

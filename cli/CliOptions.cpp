@@ -1,6 +1,8 @@
 #include "CliOptions.h"
 
 #include <charconv>
+#include <fstream>
+#include <iostream>
 
 #include "engine/Jobs.h"
 
@@ -10,17 +12,19 @@ std::string UsageText() {
     const std::string phases = std::to_string(MinPhase) + " to " + std::to_string(MaxPhase) +
                                " (default " + std::to_string(DefaultPhase) + ")";
     return "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto|detect] [--phase N|detect]\n"
-           "                   [--geometry] [--preview] [--nearest] [-o OUT] [-j JOBS] [-q]\n"
-           "                   FILE...\n"
+           "                   [--geometry] [--preview] [--nearest] [-o OUT] [-j JOBS]\n"
+           "                   [-q|-v] [--files-from LIST] FILE...\n"
            "       bowmend-cli --detect [-j JOBS] FILE...\n"
            "Removes the bow-tie effect from swath images and writes each result next to its\n"
            "input: BMP as NAME.bowfix.bmp, JPEG as NAME.bowfix.jpg, and science rasters\n"
            "(GeoTIFF, PNG, HDF4, HDF5, netCDF, or a GDAL subdataset name) as\n"
            "NAME.bowfix.tif, or NAME.bowfix.png for PNG, with their samples and metadata.\n"
+           "Each file's line says the class and phase used and where each came from.\n"
            "\n"
-           "  --class C    resolution class; auto (the default) guesses it from the file name\n"
-           "               and the image width, starting from 250m; detect finds it and\n"
-           "               the phase in the pixels, and falls back to auto when it cannot\n"
+           "  --class C    resolution class, in any case; auto (the default) takes it from\n"
+           "               a tag in the name (.1km.), the swath width (5416, 2708, 1354,\n"
+           "               677) or the pixels, else 250m; detect finds it and the phase\n"
+           "               in the pixels, and falls back to auto when it cannot\n"
            "  --phase N    rows the scans are shifted up, " +
            phases +
            ";\n"
@@ -36,9 +40,14 @@ std::string UsageText() {
            "  -o OUT       output file (one input only); its extension chooses the format:\n"
            "               .bmp or .jpg for pictures, .tif or .png for science rasters\n"
            "  -j JOBS      files processed at once (default 1)\n"
+           "  --files-from LIST\n"
+           "               also the files named in LIST, one per line (- for stdin)\n"
            "  -q           no progress and no messages but errors\n"
+           "  -v           the time each file took, too\n"
            "  --help       this text\n"
            "  --version    the program's version\n"
+           "Options take their values as --class 1km or --class=1km. Of several inputs,\n"
+           "those named NAME.bowfix.* are results already and are skipped.\n"
            "\n"
            "Exit status: 0 when every file was written, 1 when any failed, 2 for usage errors.\n";
 }
@@ -54,14 +63,76 @@ int ParseNumber(const std::string& text, int low, int high, const std::string& w
     return value;
 }
 
-// The shared parser's words, as a usage error of the command line.
+// The shared parser's words, as a usage error of the option.
 template <class Parse>
-void Parsed(const Parse& parse) {
+void Parsed(const std::string& option, const Parse& parse) {
     try {
         parse();
     } catch (const Exception& e) {
-        throw TUsageError{e.what()};
+        throw TUsageError{option + ": " + e.what()};
     }
+}
+
+// One path per line; "-" reads them from standard input.
+void ReadFileList(const std::string& from, std::vector<std::string>& files) {
+    std::ifstream file;
+    if (from != "-") {
+        file.open(from);
+        if (!file) throw TUsageError{"--files-from " + from + ": cannot be read"};
+    }
+    std::istream& in = from == "-" ? std::cin : file;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) files.push_back(line);
+    }
+}
+
+// The options that take a value, given as "--class 1km" or "--class=1km".
+bool TakesValue(const std::string& name) {
+    return name == "--class" || name == "--phase" || name == "-o" || name == "--output" ||
+           name == "-j" || name == "--jobs" || name == "--files-from";
+}
+
+void TakeValue(const std::string& name, const std::string& value, TCliOptions& options) {
+    if (name == "--class")
+        Parsed(name, [&] { ParseClassText(value, options.Job); });
+    else if (name == "--phase")
+        Parsed(name, [&] { ParsePhaseText(value, options.Job); });
+    else if (name == "-o" || name == "--output")
+        options.Job.Output = value;
+    else if (name == "-j" || name == "--jobs")
+        options.Jobs = ParseNumber(value, 1, 256, "-j");
+    else
+        ReadFileList(value, options.Files);
+}
+
+void TakeFlag(const std::string& name, TCliOptions& options) {
+    if (name == "--detect")
+        options.Detect = true;
+    else if (name == "--geometry")
+        options.Job.Geometry = true;
+    else if (name == "--preview")
+        options.Job.Preview = true;
+    else if (name == "--nearest")
+        options.Job.Nearest = true;
+    else if (name == "-q" || name == "--quiet")
+        options.Quiet = true;
+    else if (name == "-v" || name == "--verbose")
+        options.Verbose = true;
+    else if (name == "--help" || name == "-h")
+        options.Help = true;
+    else if (name == "--version")
+        options.Version = true;
+    else
+        throw TUsageError{"unknown option " + name};
+}
+
+void CheckCombination(const TCliOptions& options) {
+    if (options.Files.empty()) throw TUsageError{"no input file"};
+    if (options.Detect && !options.Job.Output.empty())
+        throw TUsageError{"--detect writes nothing; -o has no file to name"};
+    if (!options.Job.Output.empty() && options.Files.size() != 1)
+        throw TUsageError{"-o needs exactly one input file"};
 }
 
 }  // namespace
@@ -71,45 +142,27 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     bool onlyFiles = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw TUsageError{a + " needs a value"};
-            return arguments[++i];
-        };
-        if (onlyFiles || a.empty() || a[0] != '-' || a == "-")
+        if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
             options.Files.push_back(a);
-        else if (a == "--")
+            continue;
+        }
+        if (a == "--") {
             onlyFiles = true;
-        else if (a == "--class")
-            Parsed([&] { ParseClassText(value(), options.Job); });
-        else if (a == "--phase")
-            Parsed([&] { ParsePhaseText(value(), options.Job); });
-        else if (a == "--detect")
-            options.Detect = true;
-        else if (a == "--geometry")
-            options.Job.Geometry = true;
-        else if (a == "--preview")
-            options.Job.Preview = true;
-        else if (a == "--nearest")
-            options.Job.Nearest = true;
-        else if (a == "-o")
-            options.Job.Output = value();
-        else if (a == "-j")
-            options.Jobs = ParseNumber(value(), 1, 256, "-j");
-        else if (a == "-q")
-            options.Quiet = true;
-        else if (a == "--help" || a == "-h")
-            options.Help = true;
-        else if (a == "--version")
-            options.Version = true;
-        else
-            throw TUsageError{"unknown option " + a};
+            continue;
+        }
+        const auto equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        const std::string name = a.substr(0, equals);
+        if (!TakesValue(name)) {
+            if (equals != std::string::npos) throw TUsageError{name + " takes no value"};
+            TakeFlag(name, options);
+        } else if (equals != std::string::npos) {
+            TakeValue(name, a.substr(equals + 1), options);
+        } else {
+            if (i + 1 >= arguments.size()) throw TUsageError{name + " needs a value"};
+            TakeValue(name, arguments[++i], options);
+        }
     }
-    if (options.Help || options.Version) return options;
-    if (options.Files.empty()) throw TUsageError{"no input file"};
-    if (options.Detect && !options.Job.Output.empty())
-        throw TUsageError{"--detect writes nothing; -o has no file to name"};
-    if (!options.Job.Output.empty() && options.Files.size() != 1)
-        throw TUsageError{"-o needs exactly one input file"};
+    if (!options.Help && !options.Version) CheckCombination(options);
     return options;
 }
 

@@ -14,6 +14,7 @@ struct TCliOptions {
     int Jobs = 1;
     bool Detect = false;  // find the scan pattern of each file, write nothing
     bool Quiet = false;
+    bool Verbose = false;  // timings beside each file's line
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Files;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -17,6 +18,8 @@ namespace {
 using namespace bowmend;
 
 std::mutex OutputLock;
+
+constexpr const char* TryHelp = "Try 'bowmend-cli --help' for more information.\n";
 
 void ReportFailure(const std::string& path, const std::string& why) {
     std::lock_guard guard(OutputLock);
@@ -34,11 +37,23 @@ TProgress ProgressFor(const std::string& path, const TCliOptions& options) {
     };
 }
 
+// "pass.bmp: 1km (pixels, confidence 0.98) phase 0 (pixels)", with -v the time taken.
+std::string ChoiceLine(const std::string& path, const TJobResult& result, double seconds,
+                       const TCliOptions& options) {
+    std::string line = path + ": " + ChoiceText(result.Chosen);
+    if (!options.Verbose) return line;
+    char time[64];
+    std::snprintf(time, sizeof time, ", read, corrected and written in %.2f s", seconds);
+    return line + time;
+}
+
 bool RunOne(TPlan& plan, const TCliOptions& options, int threads) {
     const std::string& path = plan.Input;
     TCorrectionHooks hooks = BatchHooks(threads);
     hooks.Progress = ProgressFor(path, options);
+    const auto start = std::chrono::steady_clock::now();
     const TJobResult result = RunPlan(plan, hooks);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (hooks.Progress) {
         std::lock_guard guard(OutputLock);
         std::fprintf(stderr, "\r\033[K");
@@ -49,7 +64,9 @@ bool RunOne(TPlan& plan, const TCliOptions& options, int threads) {
     }
     if (!result.Warning.empty()) ReportFailure(path, result.Warning);
     std::lock_guard guard(OutputLock);
-    if (!options.Quiet) std::cout << "File saved to: " << result.OutputPath << std::endl;
+    if (!options.Quiet)
+        std::cout << ChoiceLine(path, result, took.count(), options) << "\n"
+                  << "File saved to: " << result.OutputPath << std::endl;
     return true;
 }
 
@@ -80,6 +97,11 @@ TBatch PlanAll(const TCliOptions& options) {
     TBatch batch;
     TOutputClaims claims;
     for (const std::string& path : options.Files) {
+        // A second run over a glob meets the first run's results among the inputs.
+        if (options.Files.size() > 1 && IsResultName(path)) {
+            ReportFailure(path, "skipped: already a result (name it alone to correct it again)");
+            continue;
+        }
         try {
             TPlan plan = PlanFile(path, options.Job);
             if (const auto earlier = claims.Claim(path, plan.Output))
@@ -119,7 +141,10 @@ int RunAll(const TCliOptions& options) {
         return failed > 0 ? 1 : 0;
     }
     TBatch batch = PlanAll(options);
-    if (batch.Usage) return 2;
+    if (batch.Usage) {
+        std::cerr << TryHelp;
+        return 2;
+    }
     const int failed =
         RunEach(static_cast<int>(batch.Plans.size()), options.Jobs, [&](int i, int threads) {
             const bool written = RunOne(batch.Plans[i], options, threads);
@@ -136,7 +161,7 @@ int main(int argc, char** argv) {
     try {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const TUsageError& error) {
-        std::cerr << "bowmend-cli: " << error.Message << "\n" << UsageText();
+        std::cerr << "bowmend-cli: " << error.Message << "\n" << TryHelp;
         return 2;
     }
     if (options.Help) {

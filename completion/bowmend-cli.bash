@@ -10,17 +10,17 @@ _bowmend_cli() {
         --phase)
             mapfile -t COMPREPLY < <(compgen -W "$(seq 0 39) detect" -- "$cur")
             return ;;
-        -j)
+        -j|--jobs)
             mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 6 8 12 16" -- "$cur")
             return ;;
-        -o)
+        -o|--output|--files-from)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--class --phase --detect --geometry --preview --nearest -o -j -q
-            --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "--class --phase --detect --geometry --preview --nearest -o
+            --output -j --jobs --files-from -q --quiet -v --verbose --help --version" -- "$cur")
         return
     fi
     # Folders to walk into, and the image files the program reads.

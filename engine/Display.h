@@ -4,5 +4,6 @@
 
 #include "engine/pictures/DarkLines.h"
 #include "engine/pictures/Geometry.h"
+#include "engine/samples/BandNames.h"
 #include "engine/samples/SampleDisplay.h"
 #include "engine/samples/SampleTypes.h"

@@ -52,7 +52,7 @@ for f in "$work"/colour.* "$work"/grey.*; do
     hash_run "$(basename "$f")" "$f" $o
   done
 done
-hash_run sample "$build/sample/sample.1km.bmp"
+hash_run sample "$build/sample/sample.1km.jpg"
 
 if [ -x "$l1b" ]; then
   "$l1b" --scans 12 "$work/granule.hdf"

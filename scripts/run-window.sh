@@ -9,10 +9,10 @@ install_packages
 build=${BOWMEND_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target bowmend bowmend-cli bowmend_sample
-sample=$build/sample/sample.1km.bmp
+sample=$build/sample/sample.1km.jpg
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$build/app/bowmend"
 fi
 echo "No display: correcting the built-in sample with bowmend-cli instead of opening the window."
 "$build/cli/bowmend-cli" -q --class 1km --geometry "$sample"
-echo "The corrected sample is $(pwd)/${sample%.bmp}.bowfix.bmp"
+echo "The corrected sample is $(pwd)/${sample%.jpg}.bowfix.jpg"

@@ -173,14 +173,62 @@ TEST_F(CliTest, NearestNeverMakesNewValues) {
     }
 }
 
-TEST_F(CliTest, ClassIsGuessedFromTheNamePerFile) {
-    // The JPEG's ".1km.j" tag selects 1km; the BMP keeps the starting 250m.
-    ASSERT_EQ(
-        RunCli("-q --geometry -j 2 " + Dir->File("swath.1km.jpg") + " " + Dir->File("swath.bmp"))
-            .Status,
-        0);
-    EXPECT_EQ(Load(Dir->File("swath.1km.bowfix.jpg")).Width(), 2332);
-    EXPECT_EQ(Load(Dir->File("swath.bowfix.bmp")).Width(), 9320);
+// "auto" takes a tag before any extension, else the swath width of any class, else the
+// pixels, else 250m; each file's line says where its class and phase came from.
+TEST_F(CliTest, AutoTakesTheNameTheWidthThenThePixels) {
+    const auto swath = [](const std::string& options, const std::string& name) {
+        const std::string cmd = std::string(BOWMEND_SWATHGEN) + " --supersample 1 --rows 200 " +
+                                options + " " + Dir->File(name);
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
+    };
+    swath("--resolution 1km --width 900", "narrow.2km.bmp");
+    swath("--resolution 500m --crop-left 100", "cut.bmp");
+    swath("--resolution 1km --scene sea --width 1000", "flat.bmp");
+    const struct {
+        const char* File;
+        std::string Says;
+    } cases[] = {
+        {"swath.1km.jpg", "1km (width) phase 3 (default)"},
+        {"narrow.2km.bmp", "2km (name) phase 3 (default)"},
+        {"cut.bmp", "500m (pixels, confidence "},
+        {"flat.bmp", "250m (default) phase 3 (default)"},
+    };
+    for (const auto& c : cases) {
+        const TCommand run = RunCli("-o " + Dir->File("auto.bmp") + " " + Dir->File(c.File));
+        EXPECT_EQ(run.Status, 0) << c.File << ": " << run.Output;
+        EXPECT_NE(run.Output.find(Dir->File(c.File) + ": " + c.Says), std::string::npos)
+            << c.File << ": " << run.Output;
+    }
+}
+
+// Options as users of other command lines write them, lists of files, and a second run
+// over the same glob that meets the first run's results.
+TEST_F(CliTest, CommandLineConventions) {
+    const std::string swath = Dir->File("swath.bmp");
+    const TCommand spelled =
+        RunCli("-q --class=1KM --phase=0 -o=" + Dir->File("a.bmp") + " " + swath);
+    EXPECT_NE(spelled.Status, 0) << "-o is short: it takes no =";
+    EXPECT_EQ(RunCli("--class=1KM --phase=0 --output=" + Dir->File("a.bmp") + " " + swath).Status,
+              0);
+    EXPECT_EQ(RunCli("--class 1km --phase 0 -o " + Dir->File("b.bmp") + " " + swath).Status, 0);
+    EXPECT_EQ(ReadFileBytes(Dir->File("a.bmp")), ReadFileBytes(Dir->File("b.bmp")));
+
+    const TCommand usage = RunCli("--bogus " + swath);
+    EXPECT_EQ(usage.Status, 2);
+    EXPECT_EQ(usage.Output,
+              "bowmend-cli: unknown option --bogus\nTry 'bowmend-cli --help' for more "
+              "information.\n");
+
+    std::ofstream(Dir->File("list")) << swath << "\r\n\n" << Dir->File("swath.1km.jpg") << "\n";
+    const TCommand listed = RunCli("--class 1km --files-from " + Dir->File("list"));
+    EXPECT_EQ(listed.Status, 0) << listed.Output;
+    EXPECT_NE(listed.Output.find("swath.1km.bowfix.jpg"), std::string::npos) << listed.Output;
+
+    // swath.bowfix.bmp exists now: a glob over *.bmp names it beside its source.
+    const TCommand again = RunCli("--class 1km " + swath + " " + Dir->File("swath.bowfix.bmp"));
+    EXPECT_EQ(again.Status, 0);
+    EXPECT_NE(again.Output.find("swath.bowfix.bmp: skipped"), std::string::npos) << again.Output;
+    EXPECT_FALSE(std::filesystem::exists(Dir->File("swath.bowfix.bowfix.bmp")));
 }
 
 TEST_F(CliTest, FailuresAndUsageErrors) {
@@ -300,7 +348,7 @@ TEST_F(CliDetectTest, NothingFoundFallsBackAndSaysSo) {
          {"--class detect", "--phase detect", "--class detect --phase detect"}) {
         const TCommand run = RunCli("-q -o " + Dir->File("found.bmp") + " " + options + sea);
         EXPECT_EQ(run.Status, 0) << options;
-        EXPECT_NE(run.Output.find("so corrected as without detection: 250m phase 3"),
+        EXPECT_NE(run.Output.find("so corrected as without detection: 1km phase 3"),
                   std::string::npos)
             << options << ": " << run.Output;
         EXPECT_TRUE(SameFiles("auto.bmp", "found.bmp")) << options;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/samples/BandNames.h"
 #include "engine/samples/SampleDisplay.h"
 #include "engine/samples/SampleTypes.h"
 
@@ -90,3 +91,34 @@ TEST(SampleDisplay, ABandOfOneValueShowsMidGrey) {
 
 }  // namespace
 }  // namespace bowmend::test
+
+namespace bowmend {
+namespace {
+
+TEST(BandNames, DescriptionsThatTellBandsApartElseTheListedNames) {
+    struct Case {
+        const char* What;
+        std::vector<std::string> Descriptions;
+        const char* List;  // the dataset's band_names, or none
+        std::vector<std::string> Names;
+    } cases[] = {
+        {"own descriptions", {"red", "near infrared"}, "1,2", {"red", "near infrared"}},
+        {"one long name", {"Earth View", "Earth View"}, "3, 4", {"band 3", "band 4"}},
+        {"a list of another length",
+         {"Earth View", "Earth View"},
+         "3",
+         {"Earth View", "Earth View"}},
+        {"nothing said", {"", ""}, nullptr, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        TSampleImage image;
+        image.Allocate(2, 2, int(c.Descriptions.size()), TSampleType::UInt16);
+        for (std::size_t b = 0; b < c.Descriptions.size(); ++b)
+            image.BandInfo[b].Description = c.Descriptions[b];
+        if (c.List) image.Metadata.push_back({"", "EV_500_RefSB_band_names", c.List});
+        EXPECT_EQ(BandNames(image), c.Names) << c.What;
+    }
+}
+
+}  // namespace
+}  // namespace bowmend

@@ -578,6 +578,11 @@ TEST_F(WindowScience, ALevel1BFieldSetsItsClassAndPhase) {
     EXPECT_EQ(Probe::SourceFileName(*form), field);
     EXPECT_EQ(form->ComboBoxResolution->currentText(), "500m");
     EXPECT_EQ(form->UpDownPhasing->Position(), 0);
+    EXPECT_TRUE(form->LabelStatus->text().contains("loaded as 500m (field) phase 0 (field)"))
+        << form->LabelStatus->text().toStdString();
+    // The field's own band numbers name its bands.
+    ASSERT_EQ(form->MenuGreyBand->actions().size(), 5);
+    EXPECT_EQ(form->MenuGreyBand->actions()[0]->text(), "Band &1: band 3");
     form->ButtonBowfixClick();
     const std::string output = Files.File("MOD02QKM.A2026349.0450.061.EV_500_RefSB.bowfix.tif");
     EXPECT_EQ(Messages, QStringList{"File saved to: " + QString::fromStdString(output)});

@@ -303,7 +303,9 @@ TEST_F(Window, ProcessWritesBesideTheInputAndSaysWhere) {
     EXPECT_TRUE(Errors.isEmpty());
 }
 
-TEST_F(Window, ProcessWithNothingLoadedOrNowhereToWriteSaysNothing) {
+// Nothing loaded is nothing to do; a folder that cannot be written (here: gone) is said
+// so, and Save As is offered in its place.
+TEST_F(Window, ProcessWithNothingLoadedDoesNothingAndNowhereToWriteOffersSaveAs) {
     const auto form = Open();
     const fs::path before = fs::current_path();
     fs::current_path(Files.Path());
@@ -318,8 +320,19 @@ TEST_F(Window, ProcessWithNothingLoadedOrNowhereToWriteSaysNothing) {
     fs::remove_all(Files.File("gone"));
     form->ButtonBowfixClick();
     EXPECT_FALSE(fs::exists(Files.File("gone")));
-    EXPECT_TRUE(Messages.isEmpty());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains("its folder cannot be written")) << Messages[0].toStdString();
+    EXPECT_EQ(Asked,
+              QStringList{"save as " + QString::fromStdString(Files.File("gone/pass.bowfix.bmp"))});
     EXPECT_TRUE(Errors.isEmpty());
+
+    // A write that fails for another reason shows that reason.
+    const std::string other = WriteBmp("other.bmp", 30, 50);
+    form->DropFileTargetDrop({QString::fromStdString(other)});
+    fs::create_directory(Files.File("other.bowfix.bmp"));
+    form->ActionProcess->trigger();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains("other.bowfix.bmp")) << Errors[0].toStdString();
 }
 
 TEST_F(Window, DisplayOnlyPicturesAreCorrectedAsTheirColours) {
@@ -379,6 +392,11 @@ TEST_F(Window, TheStartupTimerTriesItsFileOnce) {
     EXPECT_TRUE(fs::path(startup).is_absolute()) << startup;
     EXPECT_EQ(Probe::SourceFileName(*form), fs::exists(startup) ? startup : "");
     EXPECT_TRUE(Errors.isEmpty());
+    // The sample is a 1 km swath, and opens as one on the first start.
+    if (fs::exists(startup)) {
+        EXPECT_EQ(form->ComboBoxResolution->currentText(), "1km");
+        EXPECT_EQ(form->UpDownPhasing->Position(), 3);
+    }
 }
 
 TEST_F(Window, SettingsAndPlacementSurviveANewWindow) {

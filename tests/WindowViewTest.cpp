@@ -223,7 +223,9 @@ TEST_F(WindowView, TheStatusLineNamesTheSizeThePixelUnderThePointerTheClassAndTh
     form->SetZoom(2, QPoint(0, 0));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(form->ImageDest, &leave);
-    EXPECT_EQ(form->LabelStatus->text(), "40 x 30 \u00B7 4km, phase 7 \u00B7 200 %");
+    EXPECT_TRUE(
+        form->LabelStatus->text().startsWith("40 x 30 \u00B7 4km, phase 7 \u00B7 200 % \u00B7 "))
+        << form->LabelStatus->text().toStdString();
     form->CheckBoxCorrectGeometry->setChecked(true);
     form->ComboBoxResolution->setCurrentIndex(2);
     form->ButtonBowfixClick();

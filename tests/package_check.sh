@@ -21,7 +21,7 @@ expect_files "$cli" usr/bin/bowmend-cli usr/share/man/man1/bowmend-cli.1.gz \
   usr/lib/python3/dist-packages/bowmend/__init__.py usr/lib/python3/dist-packages/bowmend/dask.py
 expect_files "$window" usr/bin/bowmend usr/share/man/man1/bowmend.1.gz \
   usr/share/applications/bowmend.desktop usr/share/icons/hicolor/scalable/apps/bowmend.svg \
-  usr/share/bowmend/sample.1km.bmp
+  usr/share/bowmend/sample.1km.jpg
 cli_files=$(dpkg-deb -c "$cli")
 grep -q "usr/bin/bowmend\$" <<<"$cli_files" && fail "bowmend-cli holds the window"
 

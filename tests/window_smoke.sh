@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X server with a copy of the sample named on its
-# command line (or, with "builtin", on its built-in sample), picks the sample's class,
-# presses Process, waits for the result file, fits both views to a larger window and
-# keeps a screenshot of it. All by keys, as a user without a mouse would.
+# command line (or, with "builtin", on its built-in sample), takes the class the name or
+# the pixels give, presses Process, waits for the result file, fits both views to a
+# larger window and keeps a screenshot of it. All by keys, as a user without a mouse
+# would.
 # Usage: window_smoke.sh PROGRAM SAMPLE SCREENSHOT_FOLDER [builtin]. Exit 77: skipped.
 set -u
 program=$1 sample=$2 shots=$3 mode=${4:-argument}
@@ -16,10 +17,10 @@ work=$(mktemp -d)
 if [ "$mode" = builtin ]; then
   input=$sample arguments=()
 else
-  input=$work/swath.bmp arguments=("$input")
+  input=$work/swath.jpg arguments=("$input")
   cp "$sample" "$input"
 fi
-output="${input%.*}.bowfix.bmp"
+output="${input%.*}.bowfix.jpg"
 rm -f "$output"
 xvfb="" app=""
 cleanup() {
@@ -69,7 +70,7 @@ app=$!
 window=""
 find_window() {
   kill -0 "$app" 2>/dev/null || fail "the program ended before its window appeared"
-  window=$(xdotool search --name "^MODIS bow-tie remover" 2>/dev/null | head -1)
+  window=$(xdotool search --name "MODIS bow-tie remover" 2>/dev/null | head -1)
   [ -n "$window" ]
 }
 within 600 find_window || fail "the window did not appear"
@@ -82,9 +83,9 @@ within 300 sample_shown || fail "the sample did not show"
 # Without a window manager nobody hands the window the keyboard; take it.
 keys() { xdotool windowfocus "$window" 2>/dev/null; sleep 0.2; xdotool key --clearmodifiers "$@"; }
 
-# The sample is a 1 km swath: the result view has the keys at start, Tab leads on to
-# the class list, two steps down from "250m" is "1km". Then F9 is Process.
-keys Tab Down Down
+# The built-in sample names its class; a copy without the tag is classified by the
+# pixels, whose answer Ctrl+D takes. Then F9 is Process.
+[ "$mode" = builtin ] || keys ctrl+d
 sleep 0.3
 keys F9
 within 1200 test -s "$output" || fail "Process wrote no $output"
@@ -116,5 +117,5 @@ wait "$app"
 status=$?
 app=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-head -c 2 "$output" | grep -q BM || fail "$output is no BMP file"
+[ "$(head -c 2 "$output" | od -An -tx1 | tr -d ' ')" = ffd8 ] || fail "$output is no JPEG file"
 echo "result: $output"

@@ -74,7 +74,7 @@ TJobResult Guarded(const Run& run) {
 }  // namespace
 
 TChosenSettings ChooseSettingsFor(const TPlan& plan, const TInputImage& input) {
-    const TScanGuess guess = GuessScanPattern(plan.Input, input.Width());
+    const TScanGuess guess = GuessScanPattern(plan.Input, input.Width(), plan.Options.Guess);
     return ChooseSettings(plan.Options, DetectedGuess(input, plan.Options, guess));
 }
 

@@ -76,21 +76,22 @@ TDetectionResult RunDetectionJob(const std::string& path) {
 }
 
 TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, TScanGuess guess) {
-    if (!options.DetectClass && !options.DetectPhase) return guess;
+    if (!NeedsPixels(options, guess)) return guess;
     TExtBitmap shown;
     return DetectedGuess(TImageScanRows(DetectionPicture(input, shown)), options, guess);
 }
 
 TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, TScanGuess guess) {
-    if (!options.DetectClass && !options.DetectPhase) return guess;
+    if (!NeedsPixels(options, guess)) return guess;
     bool phaseFound = false;
-    if (options.DetectClass) {
+    if (options.DetectClass || AutoAsksPixels(options, guess)) {
         const TScanPattern found = DetectScanPattern(picture);
         if (found.Class) {
             guess.Resolution = found.Class, guess.Phase = found.Phase, phaseFound = true;
             guess.ClassFrom = guess.PhaseFrom = TSettingSource::Pixels;
             guess.Confidence = found.Confidence;
-        } else {
+        } else if (options.DetectClass) {
+            // "auto" falls back to its default without a word; "detect" says so.
             guess.Unfound =
                 "no scan pattern found (confidence " + Confidence(found.Confidence) + ")";
         }

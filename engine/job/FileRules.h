@@ -23,7 +23,12 @@ struct TClassGuess {
     std::optional<TResolution> Resolution;
     TSettingSource From = TSettingSource::Default;
 };
+// The window's rule: tags ending in ".j" (".1km.j"), and the widths only 250 m swaths
+// have (5416, and 8192 of the early orbit).
 TClassGuess GuessClassFromFile(const std::string& path, int imageWidth);
+// The batch rule: tags before any extension (".1km.bmp", ".1km.tif") as well, and the
+// swath width of every class (1354 for 1km, 2708 for 500m, 677 for 2km).
+TClassGuess GuessClassBroadly(const std::string& path, int imageWidth);
 
 // The input's path with its extension replaced by ".bowfix.bmp" or ".bowfix.jpg".
 std::string OutputFileName(const std::string& sourcePath, bool saveAsBitmap);

@@ -88,6 +88,10 @@ TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& opt
     return plan;
 }
 
+bool IsResultName(const std::string& path) {
+    return LowerCaseAscii(ExtractFileName(path)).find(".bowfix.") != std::string::npos;
+}
+
 const TInputFile& OpenedInput(TPlan& plan) {
     if (!plan.File) {
         plan.File = std::make_shared<const TInputFile>(plan.Input);

@@ -40,6 +40,9 @@ TPlan PlanFile(const std::string& path, const TJobOptions& options);
 // the output is only what options names).
 TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& options);
 
+// Whether the file is named as a result of an earlier run: NAME.bowfix.EXT.
+bool IsResultName(const std::string& path);
+
 // The input of the plan, opened again where it was let go; the kind it is read as must
 // not have changed since the plan was made.
 const TInputFile& OpenedInput(TPlan& plan);

@@ -2,15 +2,18 @@
 
 #include <charconv>
 
+#include "platform/PathRules.h"
+
 namespace bowmend {
 
-void ParseClassText(std::string_view text, TJobOptions& options) {
+void ParseClassText(std::string_view given, TJobOptions& options) {
+    const std::string text = LowerCaseAscii(std::string(given));
     options.Resolution = std::nullopt;
     options.DetectClass = text == "detect";
     if (text == "auto" || text == "detect") return;
     options.Resolution = ResolutionNamed(text);
     if (!options.Resolution)
-        throw Exception("unknown class \"" + std::string(text) +
+        throw Exception("unknown class \"" + std::string(given) +
                             "\" (use 250m, 500m, 1km, 2km, 4km, auto or detect)",
                         TErrorKind::Usage);
 }

@@ -15,6 +15,11 @@ namespace bowmend {
 // The quality of JPEG results, unless the user picks another.
 constexpr int JpegQuality = 88;
 
+// How "auto" guesses the class: the window's rule from the name and the width only, or
+// the batch rule, which also takes tags before any extension and every class's swath
+// width, and then asks the pixels.
+enum class TGuessRule { Window, Batch };
+
 struct TJobOptions {
     std::optional<TResolution> Resolution;  // none: guessed from the file, from "250m"
     std::optional<int> Phase;               // none: the file's own, else DefaultPhase
@@ -27,9 +32,10 @@ struct TJobOptions {
     bool Nearest = false;  // copy the nearer source sample instead of blending
     std::string Output;    // empty: next to the input
     int Quality = JpegQuality;
+    TGuessRule Guess = TGuessRule::Batch;
 };
 
-// "250m" .. "4km", "auto" (guess it) or "detect" (find it in the pixels);
+// "250m" .. "4km" in any case, "auto" (guess it) or "detect" (find it in the pixels);
 // a phase from MinPhase to MaxPhase or "detect". Raises Exception of kind Usage with a
 // message naming what is taken.
 void ParseClassText(std::string_view text, TJobOptions& options);

@@ -23,16 +23,26 @@ std::string FallbackWarning(const std::string& unfound, const TCorrectionSetting
 
 }  // namespace
 
-TScanGuess GuessScanPattern(const std::string& path, int width) {
+TScanGuess GuessScanPattern(const std::string& path, int width, TGuessRule rule) {
     if (const auto dataset = ParseDatasetName(path))
         if (const auto level1B = Level1BClass(dataset->Dataset))
             return {.Resolution = level1B,
                     .ClassFrom = TSettingSource::Level1BField,
                     .Phase = Level1BPhase,
                     .PhaseFrom = TSettingSource::Level1BField};
-    const TClassGuess guess = GuessClassFromFile(path, width);
+    const TClassGuess guess = rule == TGuessRule::Window ? GuessClassFromFile(path, width)
+                                                         : GuessClassBroadly(path, width);
     if (!guess.Resolution) return {.Resolution = TResolution::Class250m};
     return {.Resolution = guess.Resolution, .ClassFrom = guess.From};
+}
+
+bool AutoAsksPixels(const TJobOptions& options, const TScanGuess& guess) {
+    return options.Guess == TGuessRule::Batch && !options.Resolution && !options.DetectClass &&
+           guess.ClassFrom == TSettingSource::Default;
+}
+
+bool NeedsPixels(const TJobOptions& options, const TScanGuess& guess) {
+    return options.DetectClass || options.DetectPhase || AutoAsksPixels(options, guess);
 }
 
 TChosenSettings ChooseSettings(const TJobOptions& options, const TScanGuess& guess) {

@@ -21,8 +21,15 @@ struct TScanGuess {
 };
 
 // MODIS Level 1B fields by their names; other inputs by the name tags and widths of
-// pictures, starting from 250m.
-TScanGuess GuessScanPattern(const std::string& path, int width);
+// pictures under the rule given, else 250m.
+TScanGuess GuessScanPattern(const std::string& path, int width,
+                            TGuessRule rule = TGuessRule::Batch);
+
+// Whether "auto" asks the pixels: under the batch rule, where neither the name nor the
+// width said anything.
+bool AutoAsksPixels(const TJobOptions& options, const TScanGuess& guess);
+// Whether the settings of a run need the pixels: "detect" given, or AutoAsksPixels.
+bool NeedsPixels(const TJobOptions& options, const TScanGuess& guess);
 
 // The options where they say, else the guess, with the warning of what the detection
 // did not find.

@@ -22,8 +22,8 @@ std::unique_ptr<TPictureRowWriter> CreateRows(const TPlan& plan, int width, int 
 // The detection reads the file once, keeping only the rows it judges, before the run
 // reads it again.
 TScanGuess StreamedGuess(TPlan& plan, const TPictureRowReader& reader) {
-    const TScanGuess guess = GuessScanPattern(plan.Input, reader.Width());
-    if (!plan.Options.DetectClass && !plan.Options.DetectPhase) return guess;
+    const TScanGuess guess = GuessScanPattern(plan.Input, reader.Width(), plan.Options.Guess);
+    if (!NeedsPixels(plan.Options, guess)) return guess;
     return DetectedGuess(TGatheredRows(*OpenPictureRows(plan)), plan.Options, guess);
 }
 
