@@ -20,13 +20,18 @@ struct TOptions {
     std::string Output;
 };
 
+constexpr const char* UsageText =
+    "Usage: bowmend-swathgen [--resolution 250m|500m|1km|2km] [--rows N]\n"
+    "                        [--supersample N] [--phase N] [--seed N]\n"
+    "                        [--scene ground|sea|overcast] [--noise SIGMA]\n"
+    "                        [--striping GAIN] [--night SHARE]\n"
+    "                        [--crop-left N] [--width N] [--flip] [--mirror]\n"
+    "                        [--grey] OUTPUT.bmp|OUTPUT.jpg\n"
+    "Scans a procedural ground scene with a model of a MODIS-type scanner and writes the\n"
+    "swath, bow-tie and all: the same options always give the same picture.\n";
+
 [[noreturn]] void Usage() {
-    std::cerr << "Usage: bowmend-swathgen [--resolution 250m|500m|1km|2km] [--rows N]\n"
-                 "                        [--supersample N] [--phase N] [--seed N]\n"
-                 "                        [--scene ground|sea|overcast] [--noise SIGMA]\n"
-                 "                        [--striping GAIN] [--night SHARE]\n"
-                 "                        [--crop-left N] [--width N] [--flip] [--mirror]\n"
-                 "                        [--grey] OUTPUT.bmp|OUTPUT.jpg\n";
+    std::cerr << UsageText;
     std::exit(2);
 }
 
@@ -44,7 +49,10 @@ TOptions Parse(int argc, char** argv) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return ++i < argc ? argv[i] : (Usage(), ""); };
         auto number = [&] { return std::atof(next().c_str()); };
-        if (a == "--resolution") {
+        if (a == "--help" || a == "-h") {
+            std::cout << UsageText;
+            std::exit(0);
+        } else if (a == "--resolution") {
             if (!SetResolution(s.Model, next())) Usage();
         } else if (a == "--rows")
             s.Rows = std::atoi(next().c_str());

@@ -1,0 +1,94 @@
+// A real Terra MODIS 1 km granule (tests/data/README.md names its source): its scan
+// pattern is found, and the correction removes the repeat at both swath edges.
+//
+// The measure: near a swath edge the first row of each scan repeats a row a few rows
+// up in the scan before, where the two scans saw the same ground. For every scan
+// boundary, the lag at which the scan's first row best matches a row above it (1 to
+// 9 rows up) is found over the outer eighth of the columns; the median lag over the
+// scans with data is 4 or 5 rows in the raw swath, and 1 once the scans are pulled
+// together, where rows follow one another as the ground does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "TestFiles.h"
+#include "engine/Jobs.h"
+
+namespace bowmend::test {
+namespace {
+
+const std::string Granule = std::string(BOWMEND_SOURCE_DIR) + "/tests/data/terra_20110821_1115.png";
+constexpr int ScanRows = 10;
+constexpr int DataRows = 930;  // below, the granule holds no data
+
+double RowDistance(const TSampleImage& image, int a, int b, int first, int last) {
+    double sum = 0;
+    for (int band = 0; band < image.Bands(); ++band) {
+        const auto* p = image.RowAs<std::uint8_t>(band, a);
+        const auto* q = image.RowAs<std::uint8_t>(band, b);
+        for (int c = first; c < last; ++c) sum += std::abs(int(p[c]) - int(q[c]));
+    }
+    return sum;
+}
+
+// The median over the scans of the lag whose row above best matches the scan's first.
+int MedianRepeatLag(const TSampleImage& image, int first, int last) {
+    std::vector<int> lags;
+    for (int r = 2 * ScanRows; r < DataRows; r += ScanRows) {
+        int best = 1;
+        for (int lag = 2; lag < ScanRows; ++lag)
+            if (RowDistance(image, r, r - lag, first, last) <
+                RowDistance(image, r, r - best, first, last))
+                best = lag;
+        lags.push_back(best);
+    }
+    std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
+    return lags[lags.size() / 2];
+}
+
+struct TEdgeLags {
+    int Left, Right;
+};
+
+TEdgeLags EdgeLags(const TSampleImage& image) {
+    const int edge = image.Width() / 8;
+    return {MedianRepeatLag(image, 0, edge),
+            MedianRepeatLag(image, image.Width() - edge, image.Width())};
+}
+
+TEST(RealSwath, IsFoundAs1kmPhase0) {
+    const TDetectionResult found = RunDetectionJob(Granule);
+    ASSERT_TRUE(found.Error.empty()) << found.Error;
+    ASSERT_TRUE(found.Found.Class.has_value());
+    EXPECT_EQ(*found.Found.Class, TResolution::Class1km);
+    EXPECT_EQ(found.Found.Phase, 0);
+}
+
+TEST(RealSwath, CorrectionRemovesTheRepeatAtBothEdges) {
+    TInputImage raw;
+    OpenInputImage(Granule, raw);
+    const TEdgeLags before = EdgeLags(raw.Samples);
+    EXPECT_GE(before.Left, 4);
+    EXPECT_GE(before.Right, 4);
+    TTempDir dir;
+    TJobOptions options;
+    options.Output = dir.File("fixed.png");
+    const TJobResult job = RunCorrectionJob(Granule, options, BatchHooks());
+    ASSERT_TRUE(job.Written) << job.Error;
+    // Found by the width and the pixels alike: a 1354-wide swath is a 1 km one.
+    EXPECT_EQ(job.Chosen.Settings.Resolution, TResolution::Class1km);
+    TInputImage fixed;
+    OpenInputImage(options.Output, fixed);
+    const TEdgeLags after = EdgeLags(fixed.Samples);
+    std::printf("median repeat lag: left %d -> %d, right %d -> %d rows\n", before.Left, after.Left,
+                before.Right, after.Right);
+    EXPECT_EQ(after.Left, 1);
+    EXPECT_EQ(after.Right, 1);
+}
+
+}  // namespace
+}  // namespace bowmend::test
