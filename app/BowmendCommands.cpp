@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <algorithm>
 
 #include "BowmendApplication.h"
@@ -21,6 +23,17 @@
 #include "settings/qvrUpDown.h"
 
 namespace bowmend {
+
+namespace {
+
+std::string UserPicturesFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    QDir().mkpath(folder);
+    return QFile::encodeName(folder).toStdString();
+}
+
+}  // namespace
 
 void TFormBowmend::ButtonBowfixClick() {
     if (FSourceImage->Empty()) return;
@@ -57,6 +70,12 @@ TPlan TFormBowmend::ResultPlan(const std::string& output, int quality) const {
     TJobOptions options = ShownOptions(true);
     options.Output = output;
     options.Quality = quality;
+    TPlan plan = PlanImage(FSourceFileName, FSourceKind, options);
+    if (!output.empty() || FSourceFileName.empty() || FSourceFileName != InstalledSampleName())
+        return plan;
+    // The installed sample belongs to the system: its result goes to the user's own
+    // pictures, so that removing the program leaves nothing of the user's behind.
+    options.Output = UserPicturesFolder() + "/" + ExtractFileName(plan.Output);
     return PlanImage(FSourceFileName, FSourceKind, options);
 }
 

@@ -33,15 +33,18 @@ QString StoredCaption() {
            QString::fromUtf8(builtin::MakerTown.data(), qsizetype(builtin::MakerTown.size()));
 }
 
-std::string StartupFileName() {
+std::string InstalledSampleName() {
     namespace fs = std::filesystem;
     const std::string program = ExecutablePath();
-    if (!program.empty()) {
-        const fs::path installed = fs::path(program).parent_path() / BOWMEND_INSTALLED_SAMPLE;
-        std::error_code error;
-        if (fs::is_regular_file(installed, error)) return installed.lexically_normal().string();
-    }
-    return BOWMEND_BUILD_SAMPLE;
+    if (program.empty()) return {};
+    const fs::path installed = fs::path(program).parent_path() / BOWMEND_INSTALLED_SAMPLE;
+    std::error_code error;
+    return fs::is_regular_file(installed, error) ? installed.lexically_normal().string() : "";
+}
+
+std::string StartupFileName() {
+    const std::string installed = InstalledSampleName();
+    return installed.empty() ? BOWMEND_BUILD_SAMPLE : installed;
 }
 
 TFormBowmend::TFormBowmend(QWidget* parent) : QWidget(parent) {

@@ -42,6 +42,8 @@ QString StoredCaption();
 // The sample tried once at start-up: the installed one when the program runs from its
 // installation, otherwise the one the build made.
 std::string StartupFileName();
+// The sample installed with the program, or empty when it runs from the build.
+std::string InstalledSampleName();
 // What the About box says: the version, the maker and the libraries the program runs on.
 QString AboutText();
 

@@ -15,12 +15,15 @@ done
 
 work=$(mktemp -d)
 if [ "$mode" = builtin ]; then
+  # The installed sample is the system's: its result goes to the user's pictures.
   input=$sample arguments=()
+  export HOME=$work/home
+  output=$HOME/Pictures/$(basename "${input%.*}").bowfix.jpg
 else
   input=$work/swath.jpg arguments=("$input")
   cp "$sample" "$input"
+  output="${input%.*}.bowfix.jpg"
 fi
-output="${input%.*}.bowfix.jpg"
 rm -f "$output"
 xvfb="" app=""
 cleanup() {
@@ -118,4 +121,5 @@ status=$?
 app=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 [ "$(head -c 2 "$output" | od -An -tx1 | tr -d ' ')" = ffd8 ] || fail "$output is no JPEG file"
+[ "$mode" != builtin ] || [ ! -e "${input%.*}.bowfix.jpg" ] || fail "a result beside the installed sample"
 echo "result: $output"
