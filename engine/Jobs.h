@@ -7,6 +7,7 @@
 #include "engine/core/CorrectionSettings.h"
 #include "engine/core/Parallel.h"
 #include "engine/core/Resolution.h"
+#include "engine/core/ScanGeometry.h"
 #include "engine/job/CorrectionJob.h"
 #include "engine/job/DatasetNames.h"
 #include "engine/job/DetectionJob.h"
