@@ -27,7 +27,7 @@ from __future__ import annotations
 
 import os
 from collections import namedtuple
-from typing import TYPE_CHECKING, Any, Optional, Tuple, TypeVar, Union
+from typing import TYPE_CHECKING, Any, Optional, Tuple, TypeVar, Union, cast
 
 from . import _bowmend, _checks
 from ._checks import RESOLUTIONS
@@ -96,7 +96,7 @@ def correct(image: ImageT, resolution: str = "1km", phase: Union[int, str, None]
     options = _checks.options(resolution, phase, geometry, preview, nearest, fill, valid_range,
                               threads)
     result, note = _bowmend.correct(_engine_array(layout), options)
-    return layout.restored(result, note)
+    return cast("ImageT", layout.restored(result, note))
 
 
 def detect(image: Image, *, fill: Optional[float] = None,
@@ -112,8 +112,10 @@ def detect(image: Image, *, fill: Optional[float] = None,
     return ScanPattern(*found)
 
 
-def correct_file(path: Union[str, bytes, os.PathLike], output: Union[str, bytes, os.PathLike,
-                                                                     None] = None, *,
+PathName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+
+def correct_file(path: PathName, output: Optional[PathName] = None, *,
                  resolution: str = "auto", phase: Union[int, str, None] = None,
                  geometry: bool = False, preview: bool = False, nearest: bool = False,
                  threads: int = 0) -> str:

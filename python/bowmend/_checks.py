@@ -85,9 +85,10 @@ def valid_range(value: Any) -> Optional[Tuple[float, float]]:
 def threads(value: Any) -> int:
     if not isinstance(value, (numbers.Integral, np.integer)) or isinstance(value, (bool, np.bool_)):
         raise TypeError(f"threads must be a whole number, not {described(value)}")
-    if not 0 <= value <= MAX_THREADS:
-        raise ValueError(f"threads must be 0 (one per core) to {MAX_THREADS}, not {value}")
-    return int(value)
+    count = int(value)
+    if not 0 <= count <= MAX_THREADS:
+        raise ValueError(f"threads must be 0 (one per core) to {MAX_THREADS}, not {count}")
+    return count
 
 
 def path(name: str, value: Any) -> str:
@@ -101,7 +102,7 @@ def path(name: str, value: Any) -> str:
     return text
 
 
-def sample_dtype(dtype: Any) -> np.dtype:
+def sample_dtype(dtype: Any) -> "np.dtype[Any]":
     """The dtype in native byte order, or a TypeError naming the dtypes taken."""
     native = np.dtype(dtype).newbyteorder("=")
     if native.name not in _bowmend.sample_types or native.kind not in "uif":

@@ -23,7 +23,7 @@ from __future__ import annotations
 
 import os
 import warnings
-from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Sequence, Union
+from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union, cast
 
 import numpy as np
 
@@ -31,11 +31,12 @@ from . import _bowmend, _checks
 from ._layout import Layout, is_dask_array
 
 if TYPE_CHECKING:
-    import dask.array
+    import numpy.typing as npt
     import xarray
+    from dask.array import Array as DaskArray
     from distributed import Client, Future
 
-    LazyImage = Union[dask.array.Array, xarray.DataArray]
+    LazyImage = Union[DaskArray, xarray.DataArray]
 
 __all__ = ["correct_array", "correct_files", "gather"]
 
@@ -50,8 +51,8 @@ def _options_of(settings: Dict[str, Any]) -> "_bowmend.Options":
     return options
 
 
-def _correct_part(block: np.ndarray, *, top: int, height: int, first: int, last: int,
-                  settings: Dict[str, Any]) -> np.ndarray:
+def _correct_part(block: "npt.NDArray[Any]", *, top: int, height: int, first: int, last: int,
+                  settings: Dict[str, Any]) -> "npt.NDArray[Any]":
     return _bowmend.correct_part(block, top, height, first, last, _options_of(settings))
 
 
@@ -64,7 +65,7 @@ def _settings(options: "_bowmend.Options", plan: Dict[str, Any]) -> Dict[str, An
             "valid_range": options.valid_range, "threads": options.threads}
 
 
-def _lazy(data: Any, rows: Optional[int]) -> "dask.array.Array":
+def _lazy(data: Any, rows: Optional[int]) -> "DaskArray":
     import dask.array as da
 
     if is_dask_array(data):
@@ -72,7 +73,7 @@ def _lazy(data: Any, rows: Optional[int]) -> "dask.array.Array":
     return da.from_array(data, chunks=(rows or 512,) + (-1,) * (data.ndim - 1))
 
 
-def _rows(rows: Any, data: "dask.array.Array") -> int:
+def _rows(rows: Any, data: "DaskArray") -> int:
     if rows is None:
         return int(data.chunks[0][0]) if data.chunks[0] else 1
     if isinstance(rows, bool) or not isinstance(rows, (int, np.integer)) or rows < 1:
@@ -82,7 +83,8 @@ def _rows(rows: Any, data: "dask.array.Array") -> int:
 
 def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None],
                   geometry: bool = False, preview: bool = False, *, nearest: bool = False,
-                  fill: Optional[float] = None, valid_range: Optional[tuple] = None,
+                  fill: Optional[float] = None,
+                  valid_range: Optional[Tuple[float, float]] = None,
                   band_axis: Union[int, str, None] = None, rows: Optional[int] = None,
                   threads: int = 1) -> LazyImage:
     """The corrected image, lazily: exactly what bowmend.correct gives the computed image.
@@ -126,7 +128,7 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
         parts.append(part.map_blocks(
             _correct_part, top=top, height=height, first=first, last=last, settings=settings,
             chunks=shape, dtype=dtype, meta=np.empty((0,) * data.ndim, dtype)))
-    return layout.restored(da.concatenate(parts, axis=0), plan["note"])
+    return cast("LazyImage", layout.restored(da.concatenate(parts, axis=0), plan["note"]))
 
 
 def _correct_one(path: str, options: Dict[str, Any]) -> Record:
@@ -209,4 +211,5 @@ def correct_files(paths: Iterable[PathName], client: Optional["Client"] = None, 
 def _submit(client: "Client", names: List[str], options: Dict[str, Any],
             retries: Optional[int]) -> List["Future"]:
     # pure=False: the same path given twice is still corrected twice, on purpose.
-    return client.map(_correct_one, names, options=options, pure=False, retries=retries)
+    futures = client.map(_correct_one, names, options=options, pure=False, retries=retries)
+    return cast("List[Future]", futures)
