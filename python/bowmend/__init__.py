@@ -72,11 +72,14 @@ def correct(image: ImageT, resolution: str = "1km", phase: Union[int, str, None]
             geometry: bool = False, preview: bool = False, *, nearest: bool = False,
             fill: Optional[float] = None, valid_range: Optional[Tuple[float, float]] = None,
             band_axis: BandAxis = None, threads: int = 0) -> ImageT:
-    """Returns the corrected image: a new array of the image's kind and dtype.
+    """Returns the corrected image: a new array of the image's kind, dtype and layout.
 
-    image: a numpy array or xarray DataArray of a dtype and shape the module takes (see
-    the module's help); numpy results of one band share the engine's memory and others
-    may be strided (numpy.ascontiguousarray packs them). resolution: one of RESOLUTIONS,
+    image: a numpy array or an xarray DataArray. A picture is uint8 of shape (rows,
+    columns) or (rows, columns, 3) in RGB order; science samples are uint8, int8, uint16,
+    int16, uint32, int32, float32 or float64 of shape (rows, columns) or (rows, columns,
+    bands), 1 to 64 bands, with the bands where band_axis says. Results of one band
+    share the engine's memory and others may be strided (numpy.ascontiguousarray packs
+    them); with geometry the columns grow. resolution: one of RESOLUTIONS,
     "detect" to find the class and its phase in the pixels, or "auto" to guess it from
     the width as bowmend-cli does; phase: rows the first scan starts above the image, 0
     to 39, "detect" to find it for the class, or None for 3 (or the phase a detected
@@ -102,10 +105,13 @@ def correct(image: ImageT, resolution: str = "1km", phase: Union[int, str, None]
 def detect(image: Image, *, fill: Optional[float] = None,
            valid_range: Optional[Tuple[float, float]] = None,
            band_axis: BandAxis = None) -> ScanPattern:
-    """Finds the scan pattern in the pixels of a picture or of science samples (taken as
-    correct takes them) and returns a ScanPattern. Samples are judged as they would
-    show: the first band, or the first three, stretched to 8 bits without their special
-    values."""
+    """Finds the scan pattern in the pixels of a picture or of science samples and
+    returns a ScanPattern.
+
+    image, fill, valid_range and band_axis: as correct takes them (arrays of shape (rows,
+    columns) or (rows, columns, bands) of the dtypes it takes). Samples are judged as
+    they would show: the first band, or the first three, stretched to 8 bits without
+    their special values."""
     layout = Layout(image, band_axis)
     found = _bowmend.detect(_engine_array(layout), _checks.fill(fill),
                             _checks.valid_range(valid_range))

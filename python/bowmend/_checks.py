@@ -43,7 +43,8 @@ def phase(value: Any) -> str:
     """The phase as the engine parses it: empty for None."""
     if value is None:
         return ""
-    if isinstance(value, (numbers.Integral, np.integer)) and not isinstance(value, (bool, np.bool_)):
+    whole = isinstance(value, (numbers.Integral, np.integer))
+    if whole and not isinstance(value, (bool, np.bool_)):
         value = str(int(value))
     if isinstance(value, str):
         _bowmend.check_phase(value)  # the engine's words name the phase

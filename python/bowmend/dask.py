@@ -89,10 +89,12 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
                   threads: int = 1) -> LazyImage:
     """The corrected image, lazily: exactly what bowmend.correct gives the computed image.
 
-    image: a dask array of shape (rows, columns) or (rows, columns, bands) (band_axis
-    says where other arrays keep their bands), any chunking, or an xarray DataArray
-    backed by one (found and kept as bowmend.correct finds and keeps it); dtypes and
-    options as for bowmend.correct. The result is chunked in whole rows, about `rows`
+    image: a dask array of shape (rows, columns) or (rows, columns, bands), 1 to 64
+    bands (band_axis says where others keep their bands), of uint8, int8, uint16, int16,
+    uint32, int32, float32 or float64 (uint8 of shape (rows, columns) or (rows,
+    columns, 3) is a picture, as for bowmend.correct), in any chunks; or an xarray
+    DataArray backed by one, found and kept as bowmend.correct finds and keeps it.
+    Options as for bowmend.correct. The result is chunked in whole rows, about `rows`
     rows a chunk (default: the image's first chunk height), each chunk beginning where a
     scan begins; a chunk reads the one row below it from its neighbour, and the chunks
     at the ends the rows that the image's ends depend on. threads: per chunk (a worker
