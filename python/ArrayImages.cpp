@@ -33,13 +33,21 @@ void CheckSize(const py::array& array) {
         throw py::value_error("image of shape " + ShapeText(array) + " is too large");
 }
 
-// The byte at (row, column, channel) of any strided array.
-const std::uint8_t* At(const py::array& array, py::ssize_t y, py::ssize_t x, py::ssize_t c) {
-    const auto* base = static_cast<const std::uint8_t*>(array.data());
-    py::ssize_t offset = y * array.strides(0) + x * array.strides(1);
-    if (array.ndim() == 3) offset += c * array.strides(2);
-    return base + offset;
-}
+// Where an array's bytes lie, read while the GIL is held, so that the copies can go on
+// without it: the caller's reference keeps the array alive.
+struct TArrayBytes {
+    const std::uint8_t* Data;
+    py::ssize_t Row, Column, Band;  // strides; Band 0 for two dimensions
+
+    explicit TArrayBytes(const py::array& array)
+        : Data(static_cast<const std::uint8_t*>(array.data())),
+          Row(array.strides(0)),
+          Column(array.strides(1)),
+          Band(array.ndim() == 3 ? array.strides(2) : 0) {}
+    const std::uint8_t* At(py::ssize_t y, py::ssize_t x, py::ssize_t c) const {
+        return Data + y * Row + x * Column + c * Band;
+    }
+};
 
 bool NativeOrder(const py::dtype& dtype) {
     const char order = dtype.byteorder();
@@ -103,13 +111,10 @@ void CopyRow(const std::uint8_t* in, py::ssize_t step, std::uint8_t* out, py::ss
 }
 
 template <std::size_t Size>
-void CopyPlanes(const py::array& array, TSampleImage& samples) {
-    const auto* base = static_cast<const std::uint8_t*>(array.data());
-    const py::ssize_t band = array.ndim() == 3 ? array.strides(2) : 0;
+void CopyPlanes(const TArrayBytes& array, TSampleImage& samples) {
     for (int b = 0; b < samples.Bands(); ++b)
         for (int y = 0; y < samples.Height(); ++y)
-            CopyRow<Size>(base + y * array.strides(0) + b * band, array.strides(1),
-                          samples.Row(b, y), samples.Width());
+            CopyRow<Size>(array.At(y, 0, b), array.Column, samples.Row(b, y), samples.Width());
 }
 
 // Every band's row y into one interleaved row of the result.
@@ -170,7 +175,9 @@ void SamplesFromArray(const py::array& array, TSampleImage& samples) {
         throw py::value_error("image shape " + ShapeText(array) + " is not taken (1 to 64 bands)");
     samples.Allocate(static_cast<int>(array.shape(1)), static_cast<int>(array.shape(0)),
                      static_cast<int>(bands), *type);
-    WithSampleSize(*type, [&](auto size) { CopyPlanes<size()>(array, samples); });
+    const TArrayBytes bytes(array);
+    py::gil_scoped_release released;
+    WithSampleSize(*type, [&](auto size) { CopyPlanes<size()>(bytes, samples); });
 }
 
 py::array ArrayFromSamples(TSampleImage&& samples, bool twoDimensional) {
@@ -186,6 +193,7 @@ py::array ArrayFromSamples(TSampleImage&& samples, bool twoDimensional) {
     const auto bands = static_cast<py::ssize_t>(samples.Bands());
     py::array result(dtype, {rows, columns, bands});
     auto* out = static_cast<std::uint8_t*>(result.mutable_data());
+    py::gil_scoped_release released;
     WithSampleSize(samples.Type(), [&](auto sampleSize) {
         for (py::ssize_t y = 0; y < rows; ++y)
             Interleave<sampleSize()>(samples, static_cast<int>(y),
@@ -202,14 +210,16 @@ void ImageFromArray(const py::array& array, TExtBitmap& image) {
     const auto rows = array.shape(0), columns = array.shape(1);
     image.SetPixelFormat(grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
     image.Allocate(static_cast<int>(columns), static_cast<int>(rows), image.PixelFormat());
+    const TArrayBytes bytes(array);
+    py::gil_scoped_release released;
     for (py::ssize_t y = 0; y < rows; ++y) {
         std::uint8_t* out = image.ScanLine(static_cast<int>(y));
         for (py::ssize_t x = 0; x < columns; ++x) {
             if (grey) {
-                out[x] = *At(array, y, x, 0);
+                out[x] = *bytes.At(y, x, 0);
                 continue;
             }
-            for (int c = 0; c < 3; ++c) out[3 * x + c] = *At(array, y, x, 2 - c);
+            for (int c = 0; c < 3; ++c) out[3 * x + c] = *bytes.At(y, x, 2 - c);
         }
     }
 }
