@@ -119,7 +119,9 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
     height, width = int(data.shape[0]), int(data.shape[1])
     if height == 0 or width == 0:
         raise ValueError(f"image of shape {data.shape} has no pixels")
-    plan = _bowmend.plan_parts(width, height, _rows(rows, data), options)
+    if max(height, width) > 2**31 - 1:
+        raise ValueError(f"image of shape {data.shape} is too large")
+    plan = _bowmend.plan_parts(width, height, min(_rows(rows, data), height), options)
     settings = _settings(options, plan)
     # Whole rows, every band together, in the engine's byte order.
     data = data.astype(dtype).rechunk({axis: -1 for axis in range(1, data.ndim)})
