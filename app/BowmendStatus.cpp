@@ -49,9 +49,11 @@ QString BandsText(const TSampleImage& image) {
 // Floats as short as they can be written and still read back the same.
 QString NumberText(const TSampleImage& image, double v) {
     if (std::isnan(v)) return QStringLiteral("NaN");
-    if (image.Type() != TSampleType::Float32) return QString::number(static_cast<qint64>(v));
+    if (!IsFloatSample(image.Type())) return QString::number(static_cast<qint64>(v));
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(v)).ptr;
+    const auto end = image.Type() == TSampleType::Float32
+                         ? std::to_chars(text, text + sizeof text, static_cast<float>(v)).ptr
+                         : std::to_chars(text, text + sizeof text, v).ptr;
     return QString::fromLatin1(text, end - text);
 }
 

@@ -65,9 +65,11 @@ if [ -x "$build/tools/bowmend-l1bgen" ] && command -v gdal_translate >/dev/null;
   done
 fi
 
-# The Python module: the GIL released, and Dask's overhead against bowmend-cli -j 2.
+# The Python module: the GIL released, and Dask's overhead against bowmend-cli -j 2;
+# a lazy array of a four-granule pass on a local cluster against the whole array.
 if [ -d "$build/python/bowmend" ]; then
   /usr/bin/python3 bench/python_bench.py "$build" 20
+  /usr/bin/python3 bench/dask_array_bench.py "$build" 4
 fi
 
 "$build/bench/bowmend-detect-sweep" --count "${SWEEP_COUNT:-200}"

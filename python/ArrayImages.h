@@ -5,6 +5,9 @@
 
 #include <pybind11/numpy.h>
 
+#include <string>
+#include <vector>
+
 #include "raster/image/ExtBitmap.h"
 #include "raster/image/SampleImage.h"
 
@@ -12,15 +15,20 @@ namespace bowmend::python {
 
 namespace py = pybind11;
 
+// The dtype names of the sample types arrays may have, as numpy spells them.
+std::vector<std::string> SampleTypeNames();
+
 // Whether the array is a picture: uint8 of shape (rows, columns) or (rows, columns, 3).
 // Every other array of a sample type the engine takes holds science samples.
 bool IsPictureArray(const py::array& array);
 
 // Copies the array once into an image of the engine's layout. Raises ValueError for
-// another dtype or shape. Strided arrays are taken as they are.
+// another shape. Strided arrays are taken as they are.
 void ImageFromArray(const py::array& array, TExtBitmap& image);
-// Samples of uint8, int8, uint16, int16 or float32, shape (rows, columns) or
-// (rows, columns, bands) with 1 to 64 bands, one plane per band.
+// Samples of uint8, int8, uint16, int16, uint32, int32, float32 or float64 in native
+// byte order, shape (rows, columns) or (rows, columns, bands) with 1 to 64 bands, one
+// plane per band. Raises TypeError for another dtype, ValueError for another shape or
+// an array without pixels.
 void SamplesFromArray(const py::array& array, TSampleImage& samples);
 // The result in the array's own shape convention: (rows, columns) for one band given
 // as such, else (rows, columns, bands). One band shares the engine's memory.

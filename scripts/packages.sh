@@ -9,6 +9,8 @@ BOWMEND_PACKAGES=(
   libhdfeos-dev libhdf4-alt-dev
   dpkg-dev groff-base  # Debian packages and their manual pages
   python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
+  python3-xarray python3-netcdf4  # DataArrays in and out; the README's netCDF example
+  mypy  # checks the Python module's annotations
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot
 )
 

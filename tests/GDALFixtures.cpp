@@ -67,13 +67,23 @@ TSampleImage RandomSampleImage(TSampleType type, int bands, int width, int heigh
             case TSampleType::Float32:
                 FillPlane<float>(image, b, random);
                 break;
+            case TSampleType::UInt32:
+                FillPlane<std::uint32_t>(image, b, random);
+                break;
+            case TSampleType::Int32:
+                FillPlane<std::int32_t>(image, b, random);
+                break;
+            case TSampleType::Float64:
+                FillPlane<double>(image, b, random);
+                break;
         }
     return image;
 }
 
 void DescribeFully(TSampleImage& image, bool distinctFills) {
-    const bool isFloat = image.Type() == TSampleType::Float32;
-    const bool isSigned = image.Type() == TSampleType::Int8 || image.Type() == TSampleType::Int16;
+    const bool isFloat = IsFloatSample(image.Type());
+    const bool isSigned = image.Type() == TSampleType::Int8 || image.Type() == TSampleType::Int16 ||
+                          image.Type() == TSampleType::Int32;
     const int low = isSigned ? -100 : 1, high = isFloat ? 100000 : 100;
     for (int b = 0; b < image.Bands(); ++b) {
         TBandInfo& info = image.BandInfo[std::size_t(b)];

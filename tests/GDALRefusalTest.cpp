@@ -94,9 +94,13 @@ TEST(GdalRefusal, FoldersAndPipesAreNeverOpened) {
         EXPECT_FALSE(ReadFailure<EFOpenError>(name).empty()) << name;
 }
 
-TEST(GdalRefusal, SampleTypesOtherThanTheFive) {
+TEST(GdalRefusal, ComplexSamplesAndSixtyFourBitIntegers) {
     TTempDir dir;
-    for (GDALDataType type : {GDT_Int32, GDT_UInt32, GDT_Float64, GDT_CInt16, GDT_CFloat32}) {
+    std::vector<GDALDataType> types = {GDT_CInt16, GDT_CInt32, GDT_CFloat32, GDT_CFloat64};
+#if GDAL_VERSION_NUM >= GDAL_COMPUTE_VERSION(3, 5, 0)
+    types.insert(types.end(), {GDT_Int64, GDT_UInt64});
+#endif
+    for (GDALDataType type : types) {
         const std::string path = dir.File(std::string(GDALGetDataTypeName(type)) + ".tif");
         WriteGdalTiff(path, type, 1, 4, 4);
         const std::string message = ReadFailure<EInvalidGraphic>(path);

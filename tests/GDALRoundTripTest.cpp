@@ -36,6 +36,8 @@ TEST(GdalRoundTrip, GeoTiffKeepsEverything) {
         {TSampleType::UInt16, 1, false},  {TSampleType::UInt16, 3, true},
         {TSampleType::UInt16, 5, false},  {TSampleType::Int16, 3, false},
         {TSampleType::Float32, 1, false}, {TSampleType::Float32, 5, true},
+        {TSampleType::UInt32, 2, true},   {TSampleType::Int32, 1, false},
+        {TSampleType::Float64, 3, true},
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
@@ -51,7 +53,11 @@ TEST(GdalRoundTrip, GeoTiffIsTiledAndCompressedWithThePredictorOfItsSamples) {
     struct Case {
         TSampleType type;
         const char* predictor;
-    } cases[] = {{TSampleType::UInt16, "2"}, {TSampleType::Int8, "2"}, {TSampleType::Float32, "3"}};
+    } cases[] = {{TSampleType::UInt16, "2"},
+                 {TSampleType::Int8, "2"},
+                 {TSampleType::Float32, "3"},
+                 {TSampleType::Int32, "2"},
+                 {TSampleType::Float64, "3"}};
     for (const Case& c : cases) {
         TTempDir dir;
         const std::string path = dir.File("image.tif");

@@ -29,10 +29,15 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+constexpr TSampleType AllTypes[] = {TSampleType::UInt8, TSampleType::Int8,    TSampleType::UInt16,
+                                    TSampleType::Int16, TSampleType::Float32, TSampleType::UInt32,
+                                    TSampleType::Int32, TSampleType::Float64};
+
 template <class T>
 T Limited(long double v) {
     if constexpr (std::is_floating_point_v<T>) {
-        if (std::isfinite(v) && std::abs(v) > FLT_MAX) return std::copysign(FLT_MAX, v);
+        const long double max = std::numeric_limits<T>::max();
+        if (std::isfinite(v) && std::abs(v) > max) return static_cast<T>(std::copysign(max, v));
         return static_cast<T>(v);
     } else {
         using L = std::numeric_limits<T>;
@@ -40,12 +45,17 @@ T Limited(long double v) {
     }
 }
 
-// band: rounded halves to even; else truncated. Floats: in double, as the rule says.
+// band: rounded halves to even; else truncated. Floats: in double, as the rule says;
+// doubles whose difference overflows weighed one by one, and finite ones held finite.
 template <class T>
 T ModelBlend(T p0, T p1, float w, bool band) {
-    if constexpr (std::is_floating_point_v<T>)
-        return Limited<T>(p0 + static_cast<double>(w) * (static_cast<double>(p1) - p0));
-    const long double v = p0 + static_cast<long double>(w) * (p1 - p0);
+    if constexpr (std::is_floating_point_v<T>) {
+        const double d = static_cast<double>(p1) - p0, wd = w;
+        const bool finite = std::isfinite(p0) && std::isfinite(p1);
+        const double v = finite && std::isinf(d) ? p0 * (1 - wd) + p1 * wd : p0 + wd * d;
+        return Limited<T>(finite && std::isinf(v) ? std::copysign(LDBL_MAX, v) : v);
+    }
+    const long double v = p0 + static_cast<long double>(w) * (static_cast<long double>(p1) - p0);
     return Limited<T>(band ? std::nearbyintl(v) : std::truncl(v));
 }
 
@@ -215,6 +225,12 @@ TEST(SampleCorrection, MatchesTheModel) {
         {Int16, Special(7), 3, 2, 31, 150, true, false, true},
         {UInt16, Special({}), 0, 3, 30, 30, false},
         {Float32, Special(-1), 0, 3, 30, 30, true},
+        // 32-bit integers and doubles, whose blends a double does not always hold.
+        {UInt32, Special(4294967295, 0, 3e9), 0, 3, 53, 130, true},
+        {Int32, Special(-2147483648.0), 2, 25, 40, 77, true},
+        {Int32, Special({}, -1e9, 1e9), 1, 7, 61, 95, false, false},
+        {Float64, Special({}), 0, 3, 53, 130, true},
+        {Float64, Special(-9999, -100, 25000), 2, 4, 40, 60, true, true, true},
     };
     for (const TModelCase& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -249,10 +265,9 @@ TEST(SampleCorrection, SpecialValuesAreNeverBlended) {
     const int width = 41, s = 10;
     const float w3 = BowTieRow(width, s, 0, 0) - 2, w7 = BowTieRow(width, s, 9, 0) - 6;
     ASSERT_TRUE(w3 > 0.25f && w3 < 0.35f && w7 > 0.65f && w7 < 0.75f);
-    for (const TSampleType type : {TSampleType::UInt8, TSampleType::Int8, TSampleType::UInt16,
-                                   TSampleType::Int16, TSampleType::Float32})
+    for (const TSampleType type : AllTypes)
         for (const Case& c : cases) {
-            if (std::isnan(c.p0 + c.p1) && type != TSampleType::Float32) continue;
+            if (std::isnan(c.p0 + c.p1) && !IsFloatSample(type)) continue;
             SCOPED_TRACE(testing::Message() << SampleTypeName(type) << ", " << c.name);
             TSampleImage source, result;
             source.Allocate(width, 21, 1, type);
@@ -286,8 +301,7 @@ TEST(SampleCorrection, SpecialValuesAreNeverBlended) {
 TEST(SampleGeometry, TruncatesAndHoldsToTheTypesRange) {
     const std::vector<float> positions = {-0.75f, -0.3f, 0.0f,  0.5f,   0.4200439f, 1e-9f, 3.99999f,
                                           47.0f,  47.5f, 48.0f, 48.75f, 60.25f,     25.1f, 6.5f};
-    for (const TSampleType type : {TSampleType::UInt8, TSampleType::Int8, TSampleType::UInt16,
-                                   TSampleType::Int16, TSampleType::Float32})
+    for (const TSampleType type : AllTypes)
         for (const bool nearest : {false, true})
             WithSampleType(type, [&](auto t) {
                 using T = typename decltype(t)::type;
@@ -377,8 +391,7 @@ TEST(SampleCorrection, EightBitsAsThePicturePathGivesThem) {
 // Without bands (class 4km, no class, one column) every plane comes back bit for bit,
 // also with Geometry, with what the file said about itself.
 TEST(SampleCorrection, WithoutBandsThePlanesComeBackBitForBit) {
-    for (const TSampleType type :
-         {TSampleType::UInt8, TSampleType::UInt16, TSampleType::Int16, TSampleType::Float32})
+    for (const TSampleType type : AllTypes)
         for (auto [resolution, width] : {std::pair{4, 60}, {-1, 60}, {0, 1}}) {
             SCOPED_TRACE(testing::Message() << SampleTypeName(type) << ", class " << resolution
                                             << ", " << width << " wide");

@@ -45,6 +45,10 @@ const TStretchCase StretchCases[] = {
     {"int16 range", TSampleType::Int16, -20000, 400, ValidUpTo(20000), 32000},
     {"float32 fill", TSampleType::Float32, -5.5, 0.25, Fill(-9999), -9999},
     {"float32 NaN", TSampleType::Float32, -5.5, 0.25, TSpecialValues(), std::nan("")},
+    {"uint32 fill", TSampleType::UInt32, 3e9, 1e7, Fill(4294967295.0), 4294967295.0},
+    {"int32 range", TSampleType::Int32, -2e9, 3e7, ValidUpTo(1e9), 2e9},
+    {"float64 fill", TSampleType::Float64, -1e300, 1e298, Fill(-9999), -9999},
+    {"float64 NaN", TSampleType::Float64, 0.125, 1e-3, TSpecialValues(), std::nan("")},
 };
 
 TSampleImage StretchImage(const TStretchCase& c) {

@@ -19,7 +19,8 @@ T Expected(T p0, T p1, float w) {
     if constexpr (std::is_floating_point_v<T>)
         return static_cast<T>(p0 + static_cast<double>(w) * (static_cast<double>(p1) - p0));
     else
-        return static_cast<T>(std::nearbyintl(p0 + static_cast<long double>(w) * (p1 - p0)));
+        return static_cast<T>(std::nearbyintl(p0 + static_cast<long double>(w) *
+                                                       (static_cast<long double>(p1) - p0)));
 }
 
 template <class T>
@@ -35,7 +36,7 @@ T RandomSample(std::mt19937& random) {
                 return L::max();
             default:
                 return static_cast<T>(
-                    std::uniform_int_distribution<int>(L::min(), L::max())(random));
+                    std::uniform_int_distribution<std::int64_t>(L::min(), L::max())(random));
         }
 }
 
@@ -75,6 +76,9 @@ TEST(SampleKernel, EveryKernelRoundsLikeTheExtendedFormula) {
     EveryKernelMatches<std::uint8_t>("uint8");
     EveryKernelMatches<std::int8_t>("int8");
     EveryKernelMatches<float>("float32");
+    EveryKernelMatches<std::uint32_t>("uint32");
+    EveryKernelMatches<std::int32_t>("int32");
+    EveryKernelMatches<double>("float64");
 }
 
 }  // namespace

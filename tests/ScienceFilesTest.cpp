@@ -12,6 +12,7 @@
 
 #include "BMPBuilder.h"
 #include "TestFiles.h"
+#include "engine/job/CorrectionJob.h"
 #include "engine/job/ImageFiles.h"
 #include "engine/job/InputReading.h"
 #include "raster/gdal/GDALFiles.h"
@@ -139,6 +140,46 @@ TEST_F(ScienceFiles, SixteenBitsComeBackWhole) {
     EXPECT_GT(wide.Width(), 50);
     EXPECT_EQ(wide.Type(), TSampleType::UInt16);
     EXPECT_FALSE(wide.Georeference.Transform);
+}
+
+template <class T>
+void FillRamp(TSampleImage& image, double low, double step) {
+    for (int b = 0; b < image.Bands(); ++b)
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                image.RowAs<T>(b, y)[x] =
+                    static_cast<T>(low + step * ((x * 7 + y * 13 + b * 101) % 997));
+}
+
+// 32-bit integers and doubles, read, corrected and written in their own type: the
+// samples the engine gives the image in memory.
+TEST_F(ScienceFiles, WideSamplesKeepTheirType) {
+    struct Case {
+        TSampleType Type;
+        void (*Fill)(TSampleImage&, double, double);
+        double Low, Step;
+    } cases[] = {{TSampleType::UInt32, FillRamp<std::uint32_t>, 4e9, 294967.5},
+                 {TSampleType::Int32, FillRamp<std::int32_t>, -2e9, 4e6},
+                 {TSampleType::Float64, FillRamp<double>, -1e-3, 1.0 / 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SampleTypeName(c.Type));
+        TSampleImage image, expected;
+        image.Allocate(300, 90, 2, c.Type);
+        c.Fill(image, c.Low, c.Step);
+        image.BandInfo[1].Special.Fill = image.Sample(1, 5, 5);
+        WriteGdalImage(image, Dir.File("wide.tif"), TGdalFormat::GeoTIFF);
+        const TRun run = Cli(Dir, "-q --class 1km --geometry " + Dir.File("wide.tif"));
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        CorrectSampleImage(image, expected,
+                           {.Resolution = TResolution::Class1km, .CorrectGeometry = true},
+                           BatchHooks());
+        const TSampleImage back = ReadSamples(Dir.File("wide.bowfix.tif"));
+        ASSERT_EQ(back.Type(), c.Type);
+        ASSERT_EQ(back.Width(), expected.Width());
+        for (int b = 0; b < 2; ++b)
+            EXPECT_EQ(std::memcmp(back.Plane(b), expected.Plane(b), expected.PlaneBytes()), 0)
+                << "band " << b;
+    }
 }
 
 TEST_F(ScienceFiles, Refusals) {

@@ -18,7 +18,9 @@ expect_files() {
 }
 expect_files "$cli" usr/bin/bowmend-cli usr/share/man/man1/bowmend-cli.1.gz \
   usr/share/bash-completion/completions/bowmend-cli \
-  usr/lib/python3/dist-packages/bowmend/__init__.py usr/lib/python3/dist-packages/bowmend/dask.py
+  usr/lib/python3/dist-packages/bowmend/__init__.py usr/lib/python3/dist-packages/bowmend/dask.py \
+  usr/lib/python3/dist-packages/bowmend/_checks.py usr/lib/python3/dist-packages/bowmend/_layout.py \
+  usr/lib/python3/dist-packages/bowmend/py.typed usr/lib/python3/dist-packages/bowmend/_bowmend.pyi
 expect_files "$window" usr/bin/bowmend usr/share/man/man1/bowmend.1.gz \
   usr/share/applications/bowmend.desktop usr/share/icons/hicolor/scalable/apps/bowmend.svg \
   usr/share/bowmend/sample.1km.jpg

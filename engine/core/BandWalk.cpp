@@ -15,25 +15,47 @@ bool Inside(int v, int s, int height, TLastBand last) {
 
 }  // namespace
 
-TBandWalk::TBandWalk(int height, int scanHeight, int phase, bool full, TLastBand last)
-    : FHeight(height),
+TBandWalk::TBandWalk(int height, int scanHeight, int phase, bool full, TLastBand last,
+                     TImagePart part)
+    : FHeight(part.WholeHeight(height)),
       FScanHeight(scanHeight),
       FPhase(phase),
       FFull(full),
-      FBandCount((height + scanHeight - 1) / scanHeight + 1) {
-    while (FFirst <= FBandCount && !Inside(Start(FFirst), FScanHeight, FHeight, last)) ++FFirst;
+      FTop(part.Top),
+      FRows(height),
+      FBandCount((FHeight + scanHeight - 1) / scanHeight + 1) {
+    const auto inside = [&](int k) {
+        return Inside(k * FScanHeight - FPhase, FScanHeight, FHeight, last);
+    };
+    while (FTreatedFirst <= FBandCount && !inside(FTreatedFirst)) ++FTreatedFirst;
+    FTreatedEnd = FTreatedFirst;
+    while (FTreatedEnd <= FBandCount && inside(FTreatedEnd)) ++FTreatedEnd;
+    FFirst = FTreatedFirst;
+    while (FFirst < FTreatedEnd && !Held(FFirst)) ++FFirst;
     FEnd = FFirst;
-    while (FEnd <= FBandCount && Inside(Start(FEnd), FScanHeight, FHeight, last)) ++FEnd;
+    while (FEnd < FTreatedEnd && Held(FEnd)) ++FEnd;
+}
+
+// Rows above the image read as its top row, or as blank; no treated band reads below it.
+bool TBandWalk::Held(int k) const {
+    const int v = k * FScanHeight - FPhase;
+    const int first = std::clamp(v, 0, FHeight - 1);
+    const int last = std::clamp(v + FScanHeight, 0, FHeight - 1);
+    return first >= FTop && last < FTop + FRows;
 }
 
 bool TBandWalk::Corrected(int k) const {
     return Admitted(k) && (FFull || std::abs(k - FBandCount / 2) <= PreviewBandRadius);
 }
 
-int TBandWalk::CoveredTop() const { return FEnd > FFirst ? std::max(Start(FFirst), 0) : 0; }
+int TBandWalk::CoveredTop() const {
+    if (FTreatedEnd <= FTreatedFirst) return 0;
+    return std::max(FTreatedFirst * FScanHeight - FPhase, 0) - FTop;
+}
 
 int TBandWalk::CoveredBottom() const {
-    return FEnd > FFirst ? std::min(Start(FEnd - 1) + FScanHeight, FHeight) : 0;
+    if (FTreatedEnd <= FTreatedFirst) return 0;
+    return std::min((FTreatedEnd - 1) * FScanHeight - FPhase + FScanHeight, FHeight) - FTop;
 }
 
 }  // namespace bowmend

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "ImagePart.h"
 #include "Progress.h"
 #include "Resolution.h"
 
@@ -17,6 +18,7 @@ struct TCorrectionSettings {
     // Each sample copied from the nearer of its two sources instead of blended, for
     // categorical data: no value comes out that did not go in.
     bool Nearest = false;
+    TImagePart Part;  // the whole image, unless the run has some of its rows
 };
 
 struct TCorrectionHooks {

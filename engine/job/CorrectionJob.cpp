@@ -20,14 +20,9 @@ void SizeResultImage(TExtBitmap& result, const TExtBitmap& source) {
     result.SetSize(source.Width(), source.Height());
 }
 
-// What the result says of how it was made, so a later reader can tell.
 void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
-    AddProcessingNote(result, "CLASS",
-                      settings.Resolution ? ResolutionName(*settings.Resolution) : "none");
-    AddProcessingNote(result, "PHASE", std::to_string(settings.Phase));
-    AddProcessingNote(result, "GEOMETRY", settings.CorrectGeometry ? "on" : "off");
-    AddProcessingNote(result, "NEAREST", settings.Nearest ? "on" : "off");
-    AddProcessingNote(result, "VERSION", std::string("Bowmend ") + FileVersion);
+    for (const TMetadataItem& item : ProcessingNote(settings))
+        AddProcessingNote(result, item.Key, item.Value);
 }
 
 // Writes a corrected image as the plan says: its output, kind and quality.
@@ -72,6 +67,17 @@ TJobResult Guarded(const Run& run) {
 }
 
 }  // namespace
+
+// What the result says of how it was made, so a later reader can tell.
+std::vector<TMetadataItem> ProcessingNote(const TCorrectionSettings& settings) {
+    const std::string_view name =
+        settings.Resolution ? ResolutionName(*settings.Resolution) : "none";
+    return {{"", "CLASS", std::string(name)},
+            {"", "PHASE", std::to_string(settings.Phase)},
+            {"", "GEOMETRY", settings.CorrectGeometry ? "on" : "off"},
+            {"", "NEAREST", settings.Nearest ? "on" : "off"},
+            {"", "VERSION", std::string("Bowmend ") + FileVersion}};
+}
 
 TChosenSettings ChooseSettingsFor(const TPlan& plan, const TInputImage& input) {
     const TScanGuess guess = GuessScanPattern(plan.Input, input.Width(), plan.Options.Guess);

@@ -4,6 +4,7 @@
 // on images already in memory.
 
 #include <string>
+#include <vector>
 
 #include "ImageFiles.h"
 #include "Plan.h"
@@ -18,6 +19,10 @@ struct TCorrectedImage {
     TSampleImage Samples;
     bool IsSamples = false;
 };
+
+// How a result was made, as a science result notes it in its metadata: each name is
+// noted as "BOWMEND_" + Key (BOWMEND_CLASS=250m, PHASE, GEOMETRY, NEAREST, VERSION).
+std::vector<TMetadataItem> ProcessingNote(const TCorrectionSettings& settings);
 
 // The settings of the plan for an input already read: the options, else what the
 // input suggests, with the detection where the options ask for it.

@@ -95,7 +95,8 @@ void Run(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& 
         return;
     }
     const TPictureWalk walk{source, dest, settings,
-                            TBandWalk(source.Height(), *s, settings.Phase, settings.Full)};
+                            TBandWalk(source.Height(), *s, settings.Phase, settings.Full,
+                                      TLastBand::RowBelowInside, settings.Part)};
     TProgressReport report(hooks.Progress);
     {
         TBusyScope busy(hooks);
@@ -110,7 +111,7 @@ void Run(const TExtBitmap& source, TExtBitmap& dest, const TCorrectionSettings& 
             dest.FillRect({0, 0, dest.Width(), dest.Height()});
             WalkThroughStrips(walk, table, report);
         }
-        FillDarkBottomLines(dest);
+        FillDarkBottomLines(dest, settings.Part);
         if (settings.CorrectGeometry)
             CorrectGeometry(
                 dest, settings.Resolution,

@@ -1,5 +1,6 @@
 #include "DarkLines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -35,11 +36,16 @@ bool FillDarkRows(const std::vector<std::uint8_t*>& bottom, int width) {
     return true;
 }
 
-void FillDarkBottomLines(TExtBitmap& image) {
+void FillDarkBottomLines(TExtBitmap& image) { FillDarkBottomLines(image, {}); }
+
+void FillDarkBottomLines(TExtBitmap& image, const TImagePart& part) {
     const int h = image.Height();
-    if (!RepairsDarkRows(image.Width(), h, image.PixelFormat())) return;
+    if (!part.HoldsBottom(h) ||
+        !RepairsDarkRows(image.Width(), part.WholeHeight(h), image.PixelFormat()))
+        return;
     std::vector<std::uint8_t*> bottom;
-    for (int row = h - MaxDarkRows; row < h; ++row) bottom.push_back(image.ScanLine(row));
+    for (int row = std::max(h - MaxDarkRows, 0); row < h; ++row)
+        bottom.push_back(image.ScanLine(row));
     if (FillDarkRows(bottom, image.Width())) image.Modified();
 }
 

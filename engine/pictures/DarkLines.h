@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/ImagePart.h"
 #include "raster/image/ExtBitmap.h"
 
 namespace bowmend {
@@ -20,5 +21,7 @@ bool RepairsDarkRows(int width, int height, TPixelFormat format);
 bool FillDarkRows(const std::vector<std::uint8_t*>& bottom, int width);
 
 void FillDarkBottomLines(TExtBitmap& image);
+// The same for a run over part of the image: only the part that ends it has its bottom.
+void FillDarkBottomLines(TExtBitmap& image, const TImagePart& part);
 
 }  // namespace bowmend

@@ -55,22 +55,25 @@ TBandStretch IntegerPercentiles(const TSampleImage& image, int band) {
             double(ValueAtRank<T>(counts, Rank(HighPoint, count)))};
 }
 
-TBandStretch FloatPercentiles(const TSampleImage& image, int band) {
-    const TSpecialTest<float> special(SpecialOf(image, band));
+// Types too wide to count every value: the points of an even spread of samples.
+template <class T>
+TBandStretch SpreadPercentiles(const TSampleImage& image, int band) {
+    const TSpecialTest<T> special(SpecialOf(image, band));
     const std::size_t width = std::size_t(image.Width());
     const std::size_t total = width * std::size_t(image.Height());
     const std::size_t step = std::max<std::size_t>(1, (total + MaxMeasured - 1) / MaxMeasured);
-    std::vector<float> values;
+    std::vector<T> values;
     values.reserve(std::min(total, MaxMeasured));
     for (std::size_t i = 0; i < total; i += step) {
-        const float v = image.RowAs<float>(band, int(i / width))[i % width];
-        if (!special(v) && std::isfinite(v)) values.push_back(v);
+        const T v = image.RowAs<T>(band, int(i / width))[i % width];
+        if (!(special.Any() && special(v)) && std::isfinite(static_cast<double>(v)))
+            values.push_back(v);
     }
     if (values.empty()) return {};
     const auto low = values.begin() + std::ptrdiff_t(Rank(LowPoint, values.size()));
     const auto high = values.begin() + std::ptrdiff_t(Rank(HighPoint, values.size()));
     std::nth_element(values.begin(), low, values.end());
-    const float lowValue = *low;
+    const T lowValue = *low;
     // What lies past low is no smaller, so high is found there.
     std::nth_element(low, high, values.end());
     return {double(lowValue), double(*high)};
@@ -102,12 +105,12 @@ void PaintBand(const TSampleImage& image, int band, const TBandStretch& stretch,
                TExtBitmap& picture, int offset) {
     const TSpecialTest<T> special(SpecialOf(image, band));
     const TLevels levels(stretch);
-    if constexpr (std::is_floating_point_v<T>) {
+    if constexpr (!TabledSamples<T>) {
         for (int y = 0; y < image.Height(); ++y) {
             const T* in = image.RowAs<T>(band, y);
             std::uint8_t* out = picture.ScanLine(y) + offset;
             for (int x = 0; x < image.Width(); ++x)
-                out[Step * x] = special(in[x]) ? 0 : levels(in[x]);
+                out[Step * x] = special.Any() && special(in[x]) ? 0 : levels(double(in[x]));
         }
     } else {
         using U = std::make_unsigned_t<T>;
@@ -128,10 +131,10 @@ void PaintBand(const TSampleImage& image, int band, const TBandStretch& stretch,
 
 TBandStretch PercentileStretch(const TSampleImage& image, int band) {
     return WithSampleType(image.Type(), [&]<class T>(std::type_identity<T>) {
-        if constexpr (std::is_floating_point_v<T>)
-            return FloatPercentiles(image, band);
-        else
+        if constexpr (TabledSamples<T>)
             return IntegerPercentiles<T>(image, band);
+        else
+            return SpreadPercentiles<T>(image, band);
     });
 }
 

@@ -23,8 +23,9 @@ struct TBandStretch {
 };
 
 // The 2 % and 98 % points of the band's ordinary values (the value at rank
-// round(p x (n - 1)) of the n sorted values): exact for integers, from an even spread
-// of at most a million samples for floats, whose infinities are left out too.
+// round(p x (n - 1)) of the n sorted values): exact for 8- and 16-bit integers, from an
+// even spread of at most a million samples for wider types (floats leave their
+// infinities out too).
 TBandStretch PercentileStretch(const TSampleImage& image, int band);
 
 // 8-bit samples of one or three bands without special values show unstretched.

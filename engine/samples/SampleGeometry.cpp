@@ -34,10 +34,11 @@ TColumns Columns(const std::vector<float>& positions, int sourceWidth) {
     return c;
 }
 
-// Trunc(p0 + a / 2^23 (p1 - p0)), exact in 64 bits.
+// Trunc(p0 + a / 2^23 (p1 - p0)), exact in 64 bits for 32-bit samples too.
 template <class T>
 T TruncScaled(T p0, T p1, std::int32_t a) {
-    const std::int64_t x = (std::int64_t{p0} << WeightBits) + std::int64_t{a} * (p1 - p0);
+    const std::int64_t x =
+        (std::int64_t{p0} << WeightBits) + std::int64_t{a} * (std::int64_t{p1} - p0);
     const std::int64_t floor = x >> WeightBits;
     const bool fraction = (x & ((std::int64_t{1} << WeightBits) - 1)) != 0;
     return ClampToType<T>(floor + (floor < 0 && fraction ? 1 : 0));

@@ -13,6 +13,11 @@ namespace {
 
 template <class T>
 void BlendPlain(const T* p0, const T* p1, const float* w, T* out, int count) {
+    // A double holds no 32-bit blend exactly: those take the integer way.
+    if constexpr (std::is_integral_v<T> && sizeof(T) == 4) {
+        for (int x = 0; x < count; ++x) out[x] = BandBlend(p0[x], p1[x], w[x]);
+        return;
+    }
     for (int x = 0; x < count; ++x) {
         const double v = FloatBlend(p0[x], p1[x], w[x]);
         if constexpr (std::is_floating_point_v<T>)
@@ -138,5 +143,8 @@ template const std::vector<TBlendSamples<std::int8_t>>& SampleKernels();
 template const std::vector<TBlendSamples<std::uint16_t>>& SampleKernels();
 template const std::vector<TBlendSamples<std::int16_t>>& SampleKernels();
 template const std::vector<TBlendSamples<float>>& SampleKernels();
+template const std::vector<TBlendSamples<std::uint32_t>>& SampleKernels();
+template const std::vector<TBlendSamples<std::int32_t>>& SampleKernels();
+template const std::vector<TBlendSamples<double>>& SampleKernels();
 
 }  // namespace bowmend

@@ -1,9 +1,9 @@
 #pragma once
 // The band blend for a run of samples of one type: Round(p0 + w (p1 - p0)), halves to
-// even, for integer samples; the blend in double, stored as float, for floats. The
-// weights must be whole 2^-23 steps (ExactWeights.h): double then holds every 16-bit
-// blend exactly, so the vector kernels need no integer tricks. Special values are
-// the caller's.
+// even, for integer samples; the blend in double, stored in the sample's type, for
+// floats. The weights must be whole 2^-23 steps (ExactWeights.h): double then holds
+// every 16-bit blend exactly, so the vector kernels need no integer tricks; 32-bit
+// integers blend in 64-bit integers. Special values are the caller's.
 
 #include <cstdint>
 #include <vector>

@@ -20,6 +20,12 @@ decltype(auto) WithSampleType(TSampleType type, Work&& work) {
             return work(std::type_identity<std::uint16_t>{});
         case TSampleType::Int16:
             return work(std::type_identity<std::int16_t>{});
+        case TSampleType::UInt32:
+            return work(std::type_identity<std::uint32_t>{});
+        case TSampleType::Int32:
+            return work(std::type_identity<std::int32_t>{});
+        case TSampleType::Float64:
+            return work(std::type_identity<double>{});
         case TSampleType::Float32:
             break;
     }

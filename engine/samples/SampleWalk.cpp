@@ -103,7 +103,8 @@ void Walk(const TWalk& walk, TProgressReport& report, int threads) {
 }
 
 // The fill value where the band has one, else the nearest covered row; with no row
-// covered at all, the source rows.
+// covered at all, the source rows. A part that lacks the nearest covered row gives
+// rows that are not the whole image's, which its caller leaves out.
 template <class T>
 void FillUncoveredRows(const TWalk& walk) {
     const int top = walk.Bands.CoveredTop(), bottom = walk.Bands.CoveredBottom();
@@ -113,11 +114,11 @@ void FillUncoveredRows(const TWalk& walk) {
         for (int r = 0; r < h; ++r) {
             if (r >= top && r < bottom) continue;
             T* out = walk.Dest.RowAs<T>(b, r);
+            const int nearest = std::clamp(r < top ? top : bottom - 1, 0, h - 1);
             if (fill)
                 std::fill_n(out, w, SampleOf<T>(*fill));
             else if (top < bottom)
-                std::memcpy(out, walk.Dest.Row(b, r < top ? top : bottom - 1),
-                            walk.Dest.RowBytes());
+                std::memmove(out, walk.Dest.Row(b, nearest), walk.Dest.RowBytes());
             else
                 std::memcpy(out, walk.Source.Row(b, r), walk.Dest.RowBytes());
         }
@@ -130,7 +131,8 @@ void WalkSampleBands(const TSampleImage& source, TSampleImage& dest,
                      const TCorrectionSettings& settings, int scanHeight, TProgressReport& report,
                      int threads) {
     const TWalk walk{source, dest, settings,
-                     TBandWalk(source.Height(), scanHeight, settings.Phase, settings.Full),
+                     TBandWalk(source.Height(), scanHeight, settings.Phase, settings.Full,
+                               TLastBand::RowBelowInside, settings.Part),
                      scanHeight};
     report(0, walk.Bands.BandCount());
     WithSampleType(source.Type(), [&](auto type) {

@@ -1,7 +1,7 @@
 #pragma once
 // Which samples of one band are special (fill, outside the valid range, NaN), asked
-// once per sample in the inner loops: a table for the integer types, three compares
-// for floats.
+// once per sample in the inner loops: a table for the 8- and 16-bit integer types,
+// three compares for the others.
 
 #include <cmath>
 #include <limits>
@@ -12,11 +12,16 @@
 
 namespace bowmend {
 
+// Whether the samples of T are few enough to look up.
+template <class T>
+inline constexpr bool TabledSamples = std::is_integral_v<T> && sizeof(T) <= 2;
+
 template <class T>
 class TSpecialTest {
 public:
     explicit TSpecialTest(const TSpecialValues& special) {
-        if constexpr (std::is_floating_point_v<T>) {
+        if constexpr (!TabledSamples<T>) {
+            FAny = std::is_floating_point_v<T> || special.Any();
             FFill = special.Fill.value_or(std::numeric_limits<double>::quiet_NaN());
             FMin = special.ValidMin.value_or(-std::numeric_limits<double>::infinity());
             FMax = special.ValidMax.value_or(std::numeric_limits<double>::infinity());
@@ -29,11 +34,16 @@ public:
     }
 
     // Floats can always be NaN.
-    bool Any() const { return std::is_floating_point_v<T> || !FTable.empty(); }
+    bool Any() const {
+        if constexpr (TabledSamples<T>)
+            return !FTable.empty();
+        else
+            return FAny;
+    }
 
     bool operator()(T v) const {
-        if constexpr (std::is_floating_point_v<T>) {
-            const double d = v;
+        if constexpr (!TabledSamples<T>) {
+            const double d = static_cast<double>(v);
             return std::isnan(d) || d == FFill || d < FMin || d > FMax;
         } else {
             return FTable[static_cast<std::make_unsigned_t<T>>(v)] != 0;
@@ -42,6 +52,7 @@ public:
 
 private:
     std::vector<std::uint8_t> FTable;
+    bool FAny = false;
     double FFill = 0, FMin = 0, FMax = 0;
 };
 

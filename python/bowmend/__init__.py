@@ -1,18 +1,49 @@
 """Bowmend: remove the bow-tie effect from swath images of MODIS-type scanners.
 
-Pictures are uint8 arrays of shape (rows, columns) for grey or (rows, columns, 3) for
-colour in red, green, blue order; their results are exactly what bowmend-cli writes for
-the same picture and share memory with the engine (no copy; they may be strided,
-``numpy.ascontiguousarray`` packs them). Science samples are arrays of uint8, int8,
-uint16, int16 or float32 of shape (rows, columns) or (rows, columns, bands), 1 to 64
-bands, each band corrected on its own; the result keeps the dtype and the shape's form.
+Images are numpy arrays or xarray DataArrays (a Dataset's variable is one).
+
+- Pictures: uint8 of shape (rows, columns) for grey or (rows, columns, 3) for colour in
+  red, green, blue order; their results are exactly what bowmend-cli writes for the
+  same picture.
+- Science samples: uint8, int8, uint16, int16, uint32, int32, float32 or float64 of shape
+  (rows, columns) or (rows, columns, bands), 1 to 64 bands, each band corrected on its
+  own; the result keeps the dtype and the form of the shape. Integers round halves to
+  even (truncate in the Geometry step), held to the dtype's range; floats blend in
+  double. bool and complex images are refused.
+
+numpy arrays take their bands last unless band_axis says where (band_axis=0 for the
+(bands, rows, columns) arrays rasterio reads). DataArrays are found by their
+dimensions' names: the bands in "band", "bands" or "channel" (or the one dimension that
+is neither rows nor columns), rows and columns in "y" and "x", "rows" and "columns" or
+"along_track" and "cross_track", else the last two dimensions; the result keeps the
+dims, coords, name and attrs, with the processing note (BOWMEND_CLASS, BOWMEND_PHASE,
+BOWMEND_GEOMETRY, BOWMEND_NEAREST, BOWMEND_VERSION) in attrs. Geometry widens the
+rows, so the coordinates along the columns are dropped and BOWMEND_DROPPED_COORDS
+names them. A DataArray backed by dask is computed here; bowmend.dask.correct_array
+keeps it lazy.
 """
 
+from __future__ import annotations
+
+import os
 from collections import namedtuple
+from typing import TYPE_CHECKING, Any, Optional, Tuple, TypeVar, Union, cast
 
-from . import _bowmend
+from . import _bowmend, _checks
+from ._checks import RESOLUTIONS
+from ._layout import Layout
 
-__version__ = _bowmend.__version__
+if TYPE_CHECKING:
+    import numpy.typing as npt
+    import xarray
+
+    Image = Union[npt.NDArray[Any], xarray.DataArray]
+    ImageT = TypeVar("ImageT", npt.NDArray[Any], xarray.DataArray)
+
+__all__ = ["RESOLUTIONS", "ScanPattern", "correct", "detect", "correct_file", "Error",
+           "NoSuchFileError", "AccessError", "ImageError", "UsageError", "__version__"]
+
+__version__: str = _bowmend.__version__
 # Every failure is a bowmend.Error; the kinds are also Python's own classes.
 Error = _bowmend.Error
 NoSuchFileError = _bowmend.NoSuchFileError  # and FileNotFoundError
@@ -20,67 +51,93 @@ AccessError = _bowmend.AccessError  # and PermissionError
 ImageError = _bowmend.ImageError  # and ValueError: no image, a damaged or unsupported one
 UsageError = _bowmend.UsageError  # and ValueError: the request itself cannot be done
 
-RESOLUTIONS = ("250m", "500m", "1km", "2km", "4km")
-
 ScanPattern = namedtuple("ScanPattern", "resolution phase confidence")
 ScanPattern.__doc__ = """The scan pattern an image shows: resolution one of RESOLUTIONS
 but "4km", phase 0 .. rows per scan - 1, confidence 0 to 1. resolution and phase are
 None when the evidence is too weak to name a class."""
 
-
-def _phase(phase):
-    """The phase as the engine parses it: empty for None."""
-    return "" if phase is None else str(phase)
+BandAxis = Union[int, str, None]
 
 
-def _special(fill, valid_range):
-    if valid_range is not None:
-        valid_range = (float(valid_range[0]), float(valid_range[1]))
-    return (None if fill is None else float(fill)), valid_range
+def _engine_array(layout: Layout) -> Any:
+    """The image's data as the engine takes it, in native byte order."""
+    import numpy as np
+
+    data = np.asarray(layout.data())
+    native = _checks.sample_dtype(data.dtype)
+    return data if data.dtype == native and data.dtype.isnative else data.astype(native)
 
 
-def correct(image, resolution="1km", phase=None, geometry=False, preview=False, *,
-            nearest=False, fill=None, valid_range=None, threads=0):
-    """Returns the corrected image as a new array.
+def correct(image: ImageT, resolution: str = "1km", phase: Union[int, str, None] = None,
+            geometry: bool = False, preview: bool = False, *, nearest: bool = False,
+            fill: Optional[float] = None, valid_range: Optional[Tuple[float, float]] = None,
+            band_axis: BandAxis = None, threads: int = 0) -> ImageT:
+    """Returns the corrected image: a new array of the image's kind, dtype and layout.
 
-    resolution: one of RESOLUTIONS, "detect" to find the class and its phase in the
-    pixels, or "auto" to guess it from the width as bowmend-cli does; phase: rows the
-    first scan starts above the image, 0 to 39, "detect" to find it for the class, or
-    None for 3 (or the phase a detected class brings). Where the detection finds
-    nothing, the image is corrected as with "auto" and phase 3, with a UserWarning that
-    says so. geometry: also stretch rows to equal ground distances (the result is
-    wider); preview: correct only the middle scans; nearest: copy every sample from the
-    nearer of its two source samples, never blend (for categorical data); threads: 0 for
-    one per core. fill: a value that stands for no measurement; valid_range: (low, high),
-    values outside it are special too. Special values and NaN are never blended with
-    real data, as in files that declare them.
+    image: a numpy array or an xarray DataArray. A picture is uint8 of shape (rows,
+    columns) or (rows, columns, 3) in RGB order; science samples are uint8, int8, uint16,
+    int16, uint32, int32, float32 or float64 of shape (rows, columns) or (rows, columns,
+    bands), 1 to 64 bands, with the bands where band_axis says. Results of one band
+    share the engine's memory and others may be strided (numpy.ascontiguousarray packs
+    them); with geometry the columns grow. resolution: one of RESOLUTIONS,
+    "detect" to find the class and its phase in the pixels, or "auto" to guess it from
+    the width as bowmend-cli does; phase: rows the first scan starts above the image, 0
+    to 39, "detect" to find it for the class, or None for 3 (or the phase a detected
+    class brings). Where the detection finds nothing, the image is corrected as with
+    "auto" and phase 3, with a UserWarning that says so. geometry: also stretch rows to
+    equal ground distances (the result is wider); preview: correct only the middle
+    scans; nearest: copy every sample from the nearer of its two source samples, never
+    blend (for categorical data); threads: 0 for one per core. fill: a value that
+    stands for no measurement; valid_range: (low, high), values outside it are special
+    too. Special values and NaN are never blended with real data, as in files that
+    declare them. band_axis: where a numpy array keeps its bands (default last), or a
+    DataArray's band dimension by name or position (default found by name).
+
+    Raises TypeError or ValueError naming the argument that is wrong.
     """
-    fill, valid_range = _special(fill, valid_range)
-    return _bowmend.correct(image, resolution, _phase(phase), geometry, preview, nearest, fill,
-                            valid_range, threads)
+    layout = Layout(image, band_axis)
+    options = _checks.options(resolution, phase, geometry, preview, nearest, fill, valid_range,
+                              threads)
+    result, note = _bowmend.correct(_engine_array(layout), options)
+    return cast("ImageT", layout.restored(result, note))
 
 
-def detect(image, *, fill=None, valid_range=None):
+def detect(image: Image, *, fill: Optional[float] = None,
+           valid_range: Optional[Tuple[float, float]] = None,
+           band_axis: BandAxis = None) -> ScanPattern:
     """Finds the scan pattern in the pixels of a picture or of science samples and
-    returns a ScanPattern. Samples are judged as they would show: the first band, or
-    the first three, stretched to 8 bits without their special values."""
-    fill, valid_range = _special(fill, valid_range)
-    return ScanPattern(*_bowmend.detect(image, fill, valid_range))
+    returns a ScanPattern.
+
+    image, fill, valid_range and band_axis: as correct takes them (arrays of shape (rows,
+    columns) or (rows, columns, bands) of the dtypes it takes). Samples are judged as
+    they would show: the first band, or the first three, stretched to 8 bits without
+    their special values."""
+    layout = Layout(image, band_axis)
+    found = _bowmend.detect(_engine_array(layout), _checks.fill(fill),
+                            _checks.valid_range(valid_range))
+    return ScanPattern(*found)
 
 
-def correct_file(path, output=None, *, resolution="auto", phase=None, geometry=False,
-                 preview=False, nearest=False, threads=0):
+PathName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+
+def correct_file(path: PathName, output: Optional[PathName] = None, *,
+                 resolution: str = "auto", phase: Union[int, str, None] = None,
+                 geometry: bool = False, preview: bool = False, nearest: bool = False,
+                 threads: int = 0) -> str:
     """Does what bowmend-cli does for one file and returns the output's path.
 
-    The result goes next to the input (NAME.bowfix.bmp or NAME.bowfix.jpg) unless output
-    names it; it is written atomically. resolution "auto" guesses the class from the file
-    as bowmend-cli does; "detect" for the resolution or the phase works as in correct().
-    Raises bowmend.Error with the reason when nothing was written: NoSuchFileError (a
-    FileNotFoundError) for a missing input, AccessError (a PermissionError) where the
-    system refused access, ImageError (a ValueError) for no image or a damaged one,
-    UsageError (a ValueError) for an output the input cannot be written as. What the
-    user should know of a written file (rows missing from it, a detection that found
-    nothing) comes as a UserWarning.
+    The result goes next to the input (NAME.bowfix.bmp, .jpg, .tif or .png) unless
+    output names it; it is written atomically. resolution "auto" guesses the class from
+    the file as bowmend-cli does; "detect" for the resolution or the phase works as in
+    correct(). Raises bowmend.Error with the reason when nothing was written:
+    NoSuchFileError (a FileNotFoundError) for a missing input, AccessError (a
+    PermissionError) where the system refused access, ImageError (a ValueError) for no
+    image or a damaged one, UsageError (a ValueError) for an output the input cannot be
+    written as. What the user should know of a written file (rows missing from it, a
+    detection that found nothing) comes as a UserWarning.
     """
-    return _bowmend.correct_file(str(path), "" if output is None else str(output),
-                                 resolution, _phase(phase), geometry, preview, nearest, threads)
+    source = _checks.path("path", path)
+    target = "" if output is None else _checks.path("output", output)
+    options = _checks.options(resolution, phase, geometry, preview, nearest, threads_=threads)
+    return _bowmend.correct_file(source, target, options)

@@ -1,50 +1,219 @@
-"""Bowmend over Dask's distributed scheduler: many files, many machines.
+"""Bowmend over Dask: lazy arrays corrected chunk by chunk, and many files over many
+machines.
 
-    from dask.distributed import Client
+    import dask.array as da
     import bowmend.dask
-    records = bowmend.dask.correct_files(paths, client=Client("scheduler-address:8786"),
-                                         resolution="250m", geometry=True)
+    swath = da.from_zarr("granule.zarr")          # (rows, columns, bands), any chunks
+    fixed = bowmend.dask.correct_array(swath, "250m", 0, geometry=True)
+
+    from dask.distributed import Client, progress
+    client = Client("scheduler-address:8786")
+    futures = bowmend.dask.correct_files(paths, client=client, resolution="250m",
+                                         compute=False)
+    progress(futures)
+    records = bowmend.dask.gather(futures, paths)
 
 Each file is one task. A task never raises: its record says what was written or why
-nothing was. Outputs are written atomically, so a task that runs twice (a worker lost
-and the task retried) leaves one correct output.
+nothing was, and a file whose worker died gets a record that says so. Outputs are
+written atomically, so a task that runs twice (a worker lost and the task retried)
+leaves one correct output.
 """
 
+from __future__ import annotations
+
+import os
 import warnings
+from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union, cast
 
-import bowmend
+import numpy as np
+
+from . import _bowmend, _checks
+from ._layout import Layout, is_dask_array
+
+if TYPE_CHECKING:
+    import numpy.typing as npt
+    import xarray
+    from dask.array import Array as DaskArray
+    from distributed import Client, Future
+
+    LazyImage = Union[DaskArray, xarray.DataArray]
+
+__all__ = ["correct_array", "correct_files", "gather"]
+
+Record = Dict[str, Optional[str]]
+PathName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 
-def _correct_one(path, options):
-    record = {"path": path, "output": None, "error": None, "warning": None}
+def _options_of(settings: Dict[str, Any]) -> "_bowmend.Options":
+    options = _bowmend.Options()
+    for name, value in settings.items():
+        setattr(options, name, value)
+    return options
+
+
+def _correct_part(block: "npt.NDArray[Any]", *, top: int, height: int, first: int, last: int,
+                  settings: Dict[str, Any]) -> "npt.NDArray[Any]":
+    return _bowmend.correct_part(block, top, height, first, last, _options_of(settings))
+
+
+def _settings(options: "_bowmend.Options", plan: Dict[str, Any]) -> Dict[str, Any]:
+    """The checked options as plain values, with the class and phase the plan chose, so
+    that every chunk is corrected with the same ones."""
+    return {"resolution": plan["resolution"] or options.resolution,
+            "phase": str(plan["phase"]), "geometry": options.geometry,
+            "preview": options.preview, "nearest": options.nearest, "fill": options.fill,
+            "valid_range": options.valid_range, "threads": options.threads}
+
+
+def _lazy(data: Any, rows: Optional[int]) -> "DaskArray":
+    import dask.array as da
+
+    if is_dask_array(data):
+        return data
+    return da.from_array(data, chunks=(rows or 512,) + (-1,) * (data.ndim - 1))
+
+
+def _rows(rows: Any, data: "DaskArray") -> int:
+    if rows is None:
+        return int(data.chunks[0][0]) if data.chunks[0] else 1
+    if isinstance(rows, bool) or not isinstance(rows, (int, np.integer)) or rows < 1:
+        raise ValueError(f"rows must be a whole number of 1 or more, not {_checks.described(rows)}")
+    return int(rows)
+
+
+def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None],
+                  geometry: bool = False, preview: bool = False, *, nearest: bool = False,
+                  fill: Optional[float] = None,
+                  valid_range: Optional[Tuple[float, float]] = None,
+                  band_axis: Union[int, str, None] = None, rows: Optional[int] = None,
+                  threads: int = 1) -> LazyImage:
+    """The corrected image, lazily: exactly what bowmend.correct gives the computed image.
+
+    image: a dask array of shape (rows, columns) or (rows, columns, bands), 1 to 64
+    bands (band_axis says where others keep their bands), of uint8, int8, uint16, int16,
+    uint32, int32, float32 or float64 (uint8 of shape (rows, columns) or (rows,
+    columns, 3) is a picture, as for bowmend.correct), in any chunks; or an xarray
+    DataArray backed by one, found and kept as bowmend.correct finds and keeps it.
+    Options as for bowmend.correct. The result is chunked in whole rows, about `rows`
+    rows a chunk (default: the image's first chunk height), each chunk beginning where a
+    scan begins; a chunk reads the one row below it from its neighbour, and the chunks
+    at the ends the rows that the image's ends depend on. threads: per chunk (a worker
+    corrects as many chunks at once as it has threads).
+
+    resolution "auto" is guessed from the width. "detect", for the resolution or the
+    phase, is refused with a UsageError (a ValueError): finding the scans takes the
+    whole image, so name the class and phase (bowmend.detect finds them in rows
+    computed from the array). Every other wrong argument raises here, before anything
+    is computed.
+    """
+    import dask.array as da
+
+    layout = Layout(image, band_axis, lazy=True)
+    data = layout.data()
+    dtype = _checks.sample_dtype(data.dtype)
+    options = _checks.options(resolution, phase, geometry, preview, nearest, fill, valid_range,
+                              threads)
+    data = _lazy(data, rows)
+    if any(np.isnan(size) for size in data.shape):
+        raise ValueError("image has chunks of unknown size: call compute_chunk_sizes() first")
+    height, width = int(data.shape[0]), int(data.shape[1])
+    if height == 0 or width == 0:
+        raise ValueError(f"image of shape {data.shape} has no pixels")
+    if max(height, width) > 2**31 - 1:
+        raise ValueError(f"image of shape {data.shape} is too large")
+    plan = _bowmend.plan_parts(width, height, min(_rows(rows, data), height), options)
+    settings = _settings(options, plan)
+    # Whole rows, every band together, in the engine's byte order.
+    data = data.astype(dtype).rechunk({axis: -1 for axis in range(1, data.ndim)})
+    parts = []
+    for first, last, top, bottom in plan["parts"]:
+        part = data[top:bottom].rechunk({0: -1})
+        shape = (last - first, plan["width"]) + tuple(data.shape[2:])
+        parts.append(part.map_blocks(
+            _correct_part, top=top, height=height, first=first, last=last, settings=settings,
+            chunks=shape, dtype=dtype, meta=np.empty((0,) * data.ndim, dtype)))
+    return cast("LazyImage", layout.restored(da.concatenate(parts, axis=0), plan["note"]))
+
+
+def _correct_one(path: str, options: Dict[str, Any]) -> Record:
+    record: Record = {"path": path, "output": None, "error": None, "warning": None}
     # What a worker warns of would stay in its log: the record carries it home.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         try:
-            record["output"] = bowmend.correct_file(path, **options)
+            record["output"] = _bowmend.correct_file(path, "", _options_of(options))
         except Exception as error:  # one bad file must not stop the others
             record["error"] = str(error)
     record["warning"] = "; ".join(str(w.message) for w in caught) or None
     return record
 
 
-def correct_files(paths, client=None, **options):
-    """Corrects every file as a Dask task; returns one record per path, in order.
+def _lost(path: str, future: "Future") -> Record:
+    """The record of a file whose task never came back, as when it killed its worker."""
+    try:
+        reason = repr(future.exception()) if future.status == "error" else future.status
+    except Exception as error:  # a future the scheduler no longer knows
+        reason = repr(error)
+    return {"path": path, "output": None, "warning": None,
+            "error": f"{path}: the task did not come back: {reason}"}
+
+
+def gather(futures: Sequence["Future"], paths: Sequence[PathName]) -> List[Record]:
+    """The records of correct_files' futures, in order, once all are done: a future that
+    failed or was lost (its worker killed by the file, say) gives its path a record
+    whose "error" says so, and the others come back as they are."""
+    from distributed import wait
+
+    if len(futures) != len(paths):
+        raise ValueError(f"{len(futures)} futures for {len(paths)} paths")
+    wait(futures)
+    return [future.result() if future.status == "finished" else
+            _lost(os.path.abspath(_checks.path("paths", path)), future)
+            for future, path in zip(futures, paths)]
+
+
+def correct_files(paths: Iterable[PathName], client: Optional["Client"] = None, *,
+                  resolution: str = "auto", phase: Union[int, str, None] = None,
+                  geometry: bool = False, preview: bool = False, nearest: bool = False,
+                  threads: int = 1, retries: Optional[int] = None,
+                  compute: bool = True) -> Union[List[Record], List["Future"]]:
+    """Corrects every file as a Dask task, each as bowmend.correct_file does.
 
     client: a dask.distributed.Client; None starts a local cluster for the call.
-    options: those of bowmend.correct_file (resolution, phase, geometry, preview,
-    threads). Each record is a dict with "path", "output" (or None), "error" (or None)
+    threads: per file (a worker runs as many files at once as it has threads); retries:
+    how often the scheduler runs a file again whose worker was lost. compute=True
+    returns one record per path, in order; compute=False returns the futures at once
+    (for dask.distributed.progress), whose records gather(futures, paths) collects; it
+    needs a client, on whose cluster they live. Every argument is checked, and each path
+    made absolute, before anything is submitted: a wrong one raises TypeError or
+    ValueError here.
+
+    Each record is a dict with "path" (absolute), "output" (or None), "error" (or None)
     and "warning" (or None): what the user should know of a file written, such as rows
     missing from it or a detection that found nothing.
     """
-    from dask.distributed import Client, LocalCluster
-
-    paths = [str(p) for p in paths]
-    # A worker runs as many tasks as it has threads; each task then needs only one.
-    options.setdefault("threads", 1)
+    names = [os.path.abspath(_checks.path("paths", path)) for path in paths]
+    checked = _checks.options(resolution, phase, geometry, preview, nearest, threads_=threads)
+    options = {"resolution": checked.resolution, "phase": checked.phase,
+               "geometry": checked.geometry, "preview": checked.preview,
+               "nearest": checked.nearest, "threads": checked.threads}
+    if retries is not None and (isinstance(retries, bool) or not isinstance(retries, int) or
+                                retries < 0):
+        raise ValueError(f"retries must be None or a whole number of 0 or more, "
+                         f"not {_checks.described(retries)}")
+    if not _checks.flag("compute", compute) and client is None:
+        raise ValueError("compute=False needs a client: the futures live on its cluster")
     if client is None:
+        from distributed import Client, LocalCluster
+
         with LocalCluster(processes=True) as cluster, Client(cluster) as local:
-            return correct_files(paths, client=local, **options)
+            return gather(_submit(local, names, options, retries), names)
+    futures = _submit(client, names, options, retries)
+    return gather(futures, names) if compute else futures
+
+
+def _submit(client: "Client", names: List[str], options: Dict[str, Any],
+            retries: Optional[int]) -> List["Future"]:
     # pure=False: the same path given twice is still corrected twice, on purpose.
-    futures = client.map(_correct_one, paths, options=options, pure=False)
-    return client.gather(futures)
+    futures = client.map(_correct_one, names, options=options, pure=False, retries=retries)
+    return cast("List[Future]", futures)

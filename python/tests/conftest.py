@@ -6,8 +6,16 @@ import subprocess
 import numpy as np
 import pytest
 
-CLI = os.environ.get("BOWMEND_CLI", "bowmend-cli")
-SWATHGEN = os.environ.get("BOWMEND_SWATHGEN", "bowmend-swathgen")
+
+def tool(variable, name):
+    """A program named by the variable, else found on the PATH; a relative name is made
+    whole before any test changes the working folder."""
+    path = os.environ.get(variable, name)
+    return os.path.abspath(path) if os.sep in path else path
+
+
+CLI = tool("BOWMEND_CLI", "bowmend-cli")
+SWATHGEN = tool("BOWMEND_SWATHGEN", "bowmend-swathgen")
 
 
 def run_cli(*arguments):
@@ -65,3 +73,13 @@ def swaths(tmp_path_factory):
     grey = folder / "grey.bmp"
     write_grey_bmp(grey, read_bmp(colour)[:, :, 1])
     return {"colour": colour, "grey": grey}
+
+
+@pytest.fixture(scope="session")
+def cluster():
+    """A client of a small local cluster: two worker processes of one thread each."""
+    distributed = pytest.importorskip("dask.distributed")
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as local, \
+            distributed.Client(local) as client:
+        yield client

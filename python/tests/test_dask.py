@@ -1,4 +1,5 @@
-"""Many files over Dask's distributed scheduler, with broken files and a lost worker."""
+"""Many files over Dask's distributed scheduler, with broken files and lost workers:
+records, futures, retries, and arguments checked before anything is submitted."""
 
 import os
 import signal
@@ -7,17 +8,10 @@ import time
 import pytest
 
 distributed = pytest.importorskip("dask.distributed")
+import dask  # noqa: E402
 
 import bowmend.dask
 from conftest import run_cli, swathgen
-
-
-@pytest.fixture(scope="module")
-def cluster():
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                  dashboard_address=None) as local, \
-            distributed.Client(local) as client:
-        yield client
 
 
 def make_granules(folder, count, broken):
@@ -68,8 +62,7 @@ def test_every_good_file_is_corrected_and_every_broken_one_reported(cluster, tmp
 def test_a_worker_lost_while_the_work_runs_changes_no_result(cluster, tmp_path):
     broken = {5}
     paths = make_granules(tmp_path, 20, broken)
-    futures = cluster.map(bowmend.dask._correct_one, [str(p) for p in paths],
-                          options={"geometry": True, "threads": 1}, pure=False)
+    futures = bowmend.dask.correct_files(paths, client=cluster, geometry=True, compute=False)
     # Kill one worker process as soon as the work has begun; the scheduler retries
     # what it held on the other worker or on the nanny's replacement.
     deadline = time.time() + 60
@@ -77,5 +70,72 @@ def test_a_worker_lost_while_the_work_runs_changes_no_result(cluster, tmp_path):
         time.sleep(0.01)
     pids = cluster.run(os.getpid)
     os.kill(next(iter(pids.values())), signal.SIGKILL)
-    records = cluster.gather(futures)
+    records = bowmend.dask.gather(futures, paths)
     check(records, paths, broken, tmp_path)
+
+
+def test_futures_come_back_at_once_with_their_retries(cluster, tmp_path):
+    paths = make_granules(tmp_path, 4, set())
+    futures = bowmend.dask.correct_files(paths, client=cluster, geometry=True, compute=False,
+                                         retries=2)
+    assert all(isinstance(f, distributed.Future) for f in futures)
+    distributed.progress(futures)  # a text bar, until all are done
+    tasks = cluster.cluster.scheduler.tasks
+    assert {tasks[f.key].retries for f in futures} == {2}
+    check(bowmend.dask.gather(futures, paths), paths, set(), tmp_path)
+
+
+@pytest.mark.parametrize("options,error,says", [
+    ({"geometry": "yes"}, TypeError, "geometry must be True or False"),
+    ({"phase": 41}, ValueError, "phase must be"),
+    ({"resolution": None}, TypeError, "resolution must be"),
+    ({"threads": -2}, ValueError, "threads must be"),
+    ({"retries": -1}, ValueError, "retries must be"),
+    ({"compression": 9}, TypeError, "compression"),
+    ({"paths": ["a.bmp", "b\0.bmp"]}, ValueError, "NUL"),
+    ({"paths": ["a.bmp", 7]}, TypeError, "paths must be a str, bytes or os.PathLike"),
+    ({"client": None, "compute": False}, ValueError, "compute=False needs a client"),
+])
+def test_options_are_checked_before_anything_is_submitted(cluster, options, error, says):
+    arguments = {"paths": ["a.bmp", "b.bmp"], "client": cluster, **options}
+    before = set(cluster.cluster.scheduler.tasks)
+    with pytest.raises(error, match=says):
+        bowmend.dask.correct_files(**arguments)
+    assert not set(cluster.cluster.scheduler.tasks) - before
+
+
+def test_relative_paths_reach_the_workers_whole(cluster, tmp_path, monkeypatch):
+    paths = make_granules(tmp_path, 3, set())
+    monkeypatch.chdir(tmp_path)
+    records = bowmend.dask.correct_files([p.name for p in paths], client=cluster,
+                                         geometry=True)
+    check(records, paths, set(), tmp_path)
+
+
+def test_a_file_whose_worker_dies_still_gets_its_record(tmp_path):
+    # No second chances: a task whose worker dies fails at once, as one that kills every
+    # worker it meets does in the end.
+    paths = [tmp_path / f"granule{k}.250m.jpg" for k in range(6)]
+    for k, path in enumerate(paths):
+        swathgen(path, resolution="250m", rows=1200, seed=k + 1)
+    with dask.config.set({"distributed.scheduler.allowed-failures": 0}), \
+            distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                     dashboard_address=None) as local, \
+            distributed.Client(local) as client:
+        futures = bowmend.dask.correct_files(paths, client=client, geometry=True,
+                                             compute=False)
+        deadline = time.time() + 60
+        while not any(client.processing().values()) and time.time() < deadline:
+            time.sleep(0.005)
+        victim = next(worker for worker, keys in client.processing().items() if keys)
+        os.kill(client.run(os.getpid, workers=[victim])[victim], signal.SIGKILL)
+        records = bowmend.dask.gather(futures, paths)
+    assert [r["path"] for r in records] == [str(p) for p in paths]
+    lost = [r for r in records if r["error"]]
+    assert lost and all("did not come back" in r["error"] and "KilledWorker" in r["error"]
+                        for r in lost)
+    for record, path in zip(records, paths):
+        if not record["error"]:
+            reference = tmp_path / ("ref-" + path.name)
+            assert run_cli("--geometry", "-o", reference, path).returncode == 0
+            assert open(record["output"], "rb").read() == reference.read_bytes()

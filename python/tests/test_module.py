@@ -51,25 +51,48 @@ def test_preview_and_strided_input_give_the_command_lines_bytes(swaths, tmp_path
     np.testing.assert_array_equal(result, read_bmp(output))
 
 
-@pytest.mark.parametrize("array,says", [
-    (np.zeros((10, 10), np.float64), "uint8, int8, uint16, int16 or float32"),
-    (np.zeros((10, 10), np.int32), "uint8, int8, uint16, int16 or float32"),
-    (np.zeros((10, 10, 65), np.uint8), "1 to 64 bands"),
-    (np.zeros((10,), np.uint8), "shape"),
+@pytest.mark.parametrize("array,error,says", [
+    (np.zeros((10, 10), np.int64), TypeError, "not int64 \\(convert it with astype\\)"),
+    (np.zeros((10, 10), np.float16), TypeError, "not float16"),
+    (np.zeros((10, 10), bool), TypeError, "not bool"),
+    (np.zeros((10, 10), np.complex64), TypeError, "not complex64"),
+    (np.zeros((10, 10), object), TypeError, "not object"),
+    ([[1, 2], [3, 4]], TypeError, "numpy array or an xarray DataArray, not \\[\\[1, 2\\], "),
+    (np.zeros((10, 10, 65), np.uint8), ValueError, "1 to 64 bands"),
+    (np.zeros((10,), np.uint8), ValueError, "shape"),
+    (np.zeros((10, 0), np.uint8), ValueError, "no pixels"),
+    (np.zeros((0, 10, 2), np.uint16), ValueError, "no pixels"),
 ])
-def test_wrong_arrays_are_refused_clearly(array, says):
-    with pytest.raises(ValueError, match=says):
+def test_wrong_arrays_are_refused_clearly(array, error, says):
+    with pytest.raises(error, match=says):
         bowmend.correct(array)
 
 
-@pytest.mark.parametrize("options,says", [
-    ({"resolution": "3km"}, "unknown class"),
-    ({"phase": 40}, "phase must be"),
-    ({"phase": "find"}, "phase must be"),
+@pytest.mark.parametrize("options,error,says", [
+    ({"resolution": "3km"}, ValueError, "resolution: unknown class"),
+    ({"resolution": None}, TypeError, "resolution must be one of '250m'.* not None"),
+    ({"phase": 40}, ValueError, "phase must be"),
+    ({"phase": "find"}, ValueError, "phase must be"),
+    ({"phase": 10 ** 12}, ValueError, "phase must be .* not \"1000000000000\""),
+    ({"phase": 3.7}, TypeError, "phase must be a whole number .* not 3.7"),
+    ({"phase": True}, TypeError, "phase must be a whole number .* not True"),
+    ({"geometry": "yes"}, TypeError, "geometry must be True or False"),
+    ({"nearest": 1}, TypeError, "nearest must be True or False"),
+    ({"fill": "none"}, TypeError, "fill must be a number"),
+    ({"valid_range": (1,)}, ValueError, "valid_range must be a pair"),
+    ({"valid_range": 5}, TypeError, "valid_range must be a pair"),
+    ({"valid_range": (9, 1)}, ValueError, "low <= high"),
+    ({"valid_range": ("a", 1)}, TypeError, "valid_range's low must be a number"),
+    ({"threads": -1}, ValueError, "threads must be 0"),
+    ({"threads": 1.5}, TypeError, "threads must be a whole number"),
+    ({"band_axis": 3}, ValueError, "band_axis must be -3 to 2"),
+    ({"band_axis": "band"}, TypeError, "band_axis must be a whole number"),
 ])
-def test_wrong_options_are_refused_clearly(options, says):
-    with pytest.raises(ValueError, match=says):
-        bowmend.correct(np.zeros((8, 8), np.uint8), **options)
+def test_wrong_options_are_refused_clearly(options, error, says):
+    image = np.zeros((8, 8, 2), np.uint16)
+    with pytest.raises(error, match=says) as raised:
+        bowmend.correct(image, **options)
+    assert len(str(raised.value)) < 200  # never a print of the whole array
 
 
 def test_correct_file_writes_what_the_command_line_writes(swaths, tmp_path):
@@ -115,7 +138,8 @@ def test_one_band_samples_equal_the_grey_picture(swaths):
     np.testing.assert_array_equal(samples[:, :, 0], picture)
 
 
-@pytest.mark.parametrize("dtype", [np.int8, np.uint16, np.int16, np.float32])
+@pytest.mark.parametrize("dtype", [np.int8, np.uint16, np.int16, np.float32, np.uint32, np.int32,
+                                   np.float64])
 def test_science_samples_keep_their_type_and_bands(dtype):
     rng = np.random.default_rng(3)
     info = np.iinfo(dtype) if np.issubdtype(dtype, np.integer) else np.finfo(dtype)

@@ -79,9 +79,16 @@ TSampleType SampleTypeOf(GDALRasterBand& band) {
             return TSampleType::Int16;
         case GDT_Float32:
             return TSampleType::Float32;
+        case GDT_UInt32:
+            return TSampleType::UInt32;
+        case GDT_Int32:
+            return TSampleType::Int32;
+        case GDT_Float64:
+            return TSampleType::Float64;
         default:
             throw EInvalidGraphic(std::string("Samples of type ") + GDALGetDataTypeName(type) +
-                                  " are not taken (8- and 16-bit integers and 32-bit floats are)");
+                                  " are not taken (8-, 16- and 32-bit integers and 32- and "
+                                  "64-bit floats are)");
     }
 }
 

@@ -36,6 +36,12 @@ GDALDataType GdalTypeOf(TSampleType type) {
             return GDT_Int16;
         case TSampleType::Float32:
             return GDT_Float32;
+        case TSampleType::UInt32:
+            return GDT_UInt32;
+        case TSampleType::Int32:
+            return GDT_Int32;
+        case TSampleType::Float64:
+            return GDT_Float64;
     }
     return GDT_Unknown;
 }
@@ -139,7 +145,7 @@ CPLStringList CreationOptions(const TSampleImage& image, TGdalFormat format) {
     options.SetNameValue("TILED", "YES");
     options.SetNameValue("COMPRESS", "DEFLATE");
     // Horizontal differencing for integers, floating-point differencing for floats.
-    options.SetNameValue("PREDICTOR", image.Type() == TSampleType::Float32 ? "3" : "2");
+    options.SetNameValue("PREDICTOR", IsFloatSample(image.Type()) ? "3" : "2");
     options.SetNameValue("BIGTIFF", "IF_SAFER");
     // Planes in, planes out: every band is read and corrected on its own.
     options.SetNameValue("INTERLEAVE", "BAND");

@@ -17,7 +17,11 @@ int SampleBytes(TSampleType type) {
         case TSampleType::Int16:
             return 2;
         case TSampleType::Float32:
+        case TSampleType::UInt32:
+        case TSampleType::Int32:
             return 4;
+        case TSampleType::Float64:
+            return 8;
     }
     return 0;
 }
@@ -34,8 +38,18 @@ std::string_view SampleTypeName(TSampleType type) {
             return "int16";
         case TSampleType::Float32:
             return "float32";
+        case TSampleType::UInt32:
+            return "uint32";
+        case TSampleType::Int32:
+            return "int32";
+        case TSampleType::Float64:
+            return "float64";
     }
     return "unknown";
+}
+
+bool IsFloatSample(TSampleType type) {
+    return type == TSampleType::Float32 || type == TSampleType::Float64;
 }
 
 bool TSpecialValues::IsSpecial(double value) const {
@@ -107,28 +121,36 @@ const std::uint8_t* TSampleImage::Plane(int band) const {
     return const_cast<TSampleImage*>(this)->Plane(band);
 }
 
+namespace {
+
+template <class T>
+double Read(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return static_cast<double>(v);
+}
+
+}  // namespace
+
 double TSampleImage::Sample(int band, int x, int y) const {
     const std::uint8_t* p = Row(band, y) + std::size_t(x) * SampleBytes(FType);
     switch (FType) {
         case TSampleType::UInt8:
-            return *p;
+            return Read<std::uint8_t>(p);
         case TSampleType::Int8:
-            return static_cast<std::int8_t>(*p);
-        case TSampleType::UInt16: {
-            std::uint16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        case TSampleType::Int16: {
-            std::int16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        case TSampleType::Float32: {
-            float v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
+            return Read<std::int8_t>(p);
+        case TSampleType::UInt16:
+            return Read<std::uint16_t>(p);
+        case TSampleType::Int16:
+            return Read<std::int16_t>(p);
+        case TSampleType::Float32:
+            return Read<float>(p);
+        case TSampleType::UInt32:
+            return Read<std::uint32_t>(p);
+        case TSampleType::Int32:
+            return Read<std::int32_t>(p);
+        case TSampleType::Float64:
+            return Read<double>(p);
     }
     return 0;
 }

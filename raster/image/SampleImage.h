@@ -1,6 +1,6 @@
 #pragma once
-// Images of the sample types science files carry: 8- and 16-bit integers, signed or
-// not, and 32-bit floats, in 1 to 64 bands. Each band is a plane of its own, rows
+// Images of the sample types science files carry: 8-, 16- and 32-bit integers, signed
+// or not, and 32- and 64-bit floats, in 1 to 64 bands. Each band is a plane of its own, rows
 // top-down and unpadded, so every band is corrected on its own with the same table.
 // What the file says about itself (fill values, valid ranges, units, scale, metadata,
 // georeferencing) travels with the pixels so that a result can carry it on.
@@ -16,10 +16,11 @@
 
 namespace bowmend {
 
-enum class TSampleType { UInt8, Int8, UInt16, Int16, Float32 };
+enum class TSampleType { UInt8, Int8, UInt16, Int16, Float32, UInt32, Int32, Float64 };
 
 int SampleBytes(TSampleType type);
 std::string_view SampleTypeName(TSampleType type);  // "uint8", "int16", "float32", ...
+bool IsFloatSample(TSampleType type);
 
 constexpr int MaxBands = 64;
 

@@ -1,0 +1,140 @@
+#include "ArrayJobs.h"
+
+#include <pybind11/stl.h>
+
+#include "engine/Jobs.h"
+
+namespace bowmend::python {
+
+namespace {
+
+// "auto" and "detect" as the command line takes them; a phase of none is the file's own
+// or the default, unless the class found brings one.
+TJobOptions JobOptions(const TArrayOptions& given) {
+    TJobOptions options;
+    ParseClassText(given.Resolution, options);
+    if (!given.Phase.empty()) ParsePhaseText(given.Phase, options);
+    options.Geometry = given.Geometry;
+    options.Preview = given.Preview;
+    options.Nearest = given.Nearest;
+    return options;
+}
+
+TSpecialValues SpecialValues(std::optional<double> fill, TValidRange validRange) {
+    TSpecialValues special;
+    special.Fill = fill;
+    if (validRange) special.ValidMin = validRange->first, special.ValidMax = validRange->second;
+    return special;
+}
+
+// Fill and valid range hold for every band, as a file's attributes would say.
+TInputImage InputOfArray(const py::array& array, const TSpecialValues& special) {
+    TInputImage input;
+    if (IsPictureArray(array) && !special.Any()) {
+        ImageFromArray(array, input.Image);
+        input.Kind = TImageKind::Bmp;
+        return input;
+    }
+    SamplesFromArray(array, input.Samples);
+    for (TBandInfo& band : input.Samples.BandInfo) band.Special = special;
+    input.Kind = TImageKind::GeoTIFF;
+    return input;
+}
+
+py::array ArrayOf(const TInputImage& input, TCorrectedImage&& result, const py::array& array) {
+    if (result.IsSamples) return ArrayFromSamples(std::move(result.Samples), array.ndim() == 2);
+    return ArrayFromImage(std::move(result.Image),
+                          input.Image.PixelFormat() == TPixelFormat::pf8bit);
+}
+
+py::dict NoteOf(const TCorrectionSettings& settings) {
+    py::dict note;
+    for (const TMetadataItem& item : ProcessingNote(settings))
+        note[py::str("BOWMEND_" + item.Key)] = item.Value;
+    return note;
+}
+
+// Said where the package's public function was called, the frame above the one that
+// calls the module.
+void Warn(const std::string& warning) {
+    if (!warning.empty() && PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2) != 0)
+        throw py::error_already_set();
+}
+
+}  // namespace
+
+py::tuple Correct(const py::array& array, const TArrayOptions& options) {
+    const TJobOptions job = JobOptions(options);
+    const TInputImage input = InputOfArray(array, SpecialValues(options.Fill, options.ValidRange));
+    const TPlan plan = PlanImage("", input.Kind, job);
+    TChosenSettings chosen;
+    TCorrectedImage result;
+    {
+        py::gil_scoped_release released;
+        chosen = ChooseSettingsFor(plan, input);
+        CorrectInput(input, chosen.Settings, BatchHooks(options.Threads), result);
+    }
+    Warn(chosen.Warning);
+    return py::make_tuple(ArrayOf(input, std::move(result), array), NoteOf(chosen.Settings));
+}
+
+py::tuple Detect(const py::array& array, std::optional<double> fill, TValidRange validRange) {
+    const TInputImage input = InputOfArray(array, SpecialValues(fill, validRange));
+    TScanPattern found;
+    {
+        py::gil_scoped_release released;
+        found = DetectScanPattern(input);
+    }
+    if (!found.Class) return py::make_tuple(py::none(), py::none(), found.Confidence);
+    return py::make_tuple(std::string(ResolutionName(*found.Class)), found.Phase, found.Confidence);
+}
+
+std::string CorrectFile(const std::string& path, const std::string& output,
+                        const TArrayOptions& options) {
+    TJobOptions job = JobOptions(options);
+    job.Output = output;
+    TJobResult result;
+    {
+        py::gil_scoped_release released;
+        result = RunCorrectionJob(path, job, BatchHooks(options.Threads));
+    }
+    if (!result.Written) throw Exception(path + ": " + result.Error, result.ErrorKind);
+    Warn(result.Warning);
+    return result.OutputPath;
+}
+
+py::dict PlanParts(int width, int height, int rows, const TArrayOptions& options) {
+    const TPlan plan = PlanImage("", TImageKind::GeoTIFF, JobOptions(options));
+    const TCorrectionSettings settings = ChooseSettingsForWidth(plan, width).Settings;
+    py::list parts;
+    for (const TRowRange range : ResultRanges(settings, height, rows)) {
+        const TRowRange source = SourceRowsFor(settings, width, height, range);
+        parts.append(py::make_tuple(range.First, range.Last, source.First, source.Last));
+    }
+    py::dict answer;
+    answer["resolution"] =
+        settings.Resolution ? py::object(py::str(std::string(ResolutionName(*settings.Resolution))))
+                            : py::object(py::none());
+    answer["phase"] = settings.Phase;
+    answer["width"] = ResultWidth(width, settings);
+    answer["note"] = NoteOf(settings);
+    answer["parts"] = parts;
+    return answer;
+}
+
+py::array CorrectPart(const py::array& array, int top, int height, int first, int last,
+                      const TArrayOptions& options) {
+    const TJobOptions job = JobOptions(options);
+    const TInputImage input = InputOfArray(array, SpecialValues(options.Fill, options.ValidRange));
+    const TPlan plan = PlanImage("", input.Kind, job);
+    TCorrectedImage result;
+    {
+        py::gil_scoped_release released;
+        const TCorrectionSettings settings = ChooseSettingsForWidth(plan, input.Width()).Settings;
+        CorrectInputPart(input, {top, height}, {first, last}, settings, BatchHooks(options.Threads),
+                         result);
+    }
+    return ArrayOf(input, std::move(result), array);
+}
+
+}  // namespace bowmend::python

@@ -1,0 +1,42 @@
+#pragma once
+// The module's work on arrays and files, each a plan run by the engine with the GIL
+// released. Arguments arrive checked by the package's Python face; what only the engine
+// can judge (class and phase names, the rows a part needs) it raises as usage errors.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "ArrayImages.h"
+
+namespace bowmend::python {
+
+using TValidRange = std::optional<std::pair<double, double>>;
+
+// The options of a correction as the module passes them on.
+struct TArrayOptions {
+    std::string Resolution = "auto";
+    std::string Phase;  // empty: the default, or what a detected class brings
+    bool Geometry = false, Preview = false, Nearest = false;
+    std::optional<double> Fill;
+    TValidRange ValidRange;
+    int Threads = 0;
+};
+
+// (corrected array, processing note as a dict of "BOWMEND_" names).
+py::tuple Correct(const py::array& array, const TArrayOptions& options);
+// (resolution or None, phase or None, confidence).
+py::tuple Detect(const py::array& array, std::optional<double> fill, TValidRange validRange);
+std::string CorrectFile(const std::string& path, const std::string& output,
+                        const TArrayOptions& options);
+
+// How an image of this size is corrected a part at a time: a dict of "resolution",
+// "phase", "width" (of the result), "note" and "parts", a list of (first, last,
+// source first, source last) result and source rows.
+py::dict PlanParts(int width, int height, int rows, const TArrayOptions& options);
+// Result rows first .. last - 1 of an image height rows tall from array, its rows
+// from top on.
+py::array CorrectPart(const py::array& array, int top, int height, int first, int last,
+                      const TArrayOptions& options);
+
+}  // namespace bowmend::python
