@@ -457,8 +457,8 @@ TEST_F(WindowScience, AScienceFileThatCannotBeOpenedChangesNothing) {
     const std::string good = Write("good.2km.tif", ThreeBands());
     const std::string junk = Files.File("junk.1km.tif");
     WriteFileBytes(junk, Pattern(300));
-    const std::string doubles = Files.File("doubles.1km.tif");
-    WriteGdalTiff(doubles, GDT_Float64, 1, 20, 10);
+    const std::string complex = Files.File("complex.1km.tif");
+    WriteGdalTiff(complex, GDT_CFloat32, 1, 20, 10);
     const std::string folder = Files.File("folder.1km.tif");
     fs::create_directories(folder);
     const std::string wide = Files.File("wide.1km.tif");
@@ -468,7 +468,7 @@ TEST_F(WindowScience, AScienceFileThatCannotBeOpenedChangesNothing) {
         const char* Reason;
     } cases[] = {
         {junk, "not recognized as a supported file format"},
-        {doubles, "Float64"},
+        {complex, "CFloat32"},
         {folder, "is a folder"},
         {wide, "2 GiB"},
         {"NETCDF:\"" + Files.File("missing.nc") + "\":EV_1KM_RefSB", "No such file"},
