@@ -1,0 +1,80 @@
+#include "GDALReaderFaults.h"
+
+#ifdef BOWMEND_READER_FAULTS
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "GDALReaderProtocol.h"
+
+namespace bowmend::gdal {
+
+namespace {
+
+namespace p = protocol;
+
+[[noreturn]] void Idle() {
+    for (;;) ::pause();
+}
+
+void SendHeader(p::TKind kind, std::uint64_t size) {
+    const p::THeader header{static_cast<std::uint32_t>(kind), 0, size};
+    (void)::send(3, &header, sizeof header, MSG_NOSIGNAL);
+}
+
+// A description the protocol allows, of an image the program must not allocate.
+void SendHugeDescription() {
+    TGdalDescription d;
+    d.Width = d.Height = 0x7fffffff;
+    d.Bands = 64;
+    d.BandInfo.resize(64);
+    p::TWriter out;
+    p::Put(out, d);
+    SendHeader(p::TKind::Description, out.Bytes().size());
+    (void)::send(3, out.Bytes().data(), out.Bytes().size(), MSG_NOSIGNAL);
+}
+
+[[noreturn]] void Make(std::string_view fault) {
+    if (fault == "crash") {
+        ::signal(SIGSEGV, SIG_DFL);
+        ::raise(SIGSEGV);
+    }
+    if (fault == "exit") ::_exit(3);
+    if (fault == "huge") SendHeader(p::TKind::Description, std::uint64_t{1} << 40);
+    if (fault == "short") SendHeader(p::TKind::Rows, 1);
+    if (fault == "lie") SendHugeDescription();
+    if (fault == "close") ::close(3);
+    Idle();
+}
+
+}  // namespace
+
+void Fault(TFaultStage stage, const std::string& name) {
+    const char* setting = std::getenv("BOWMEND_READER_FAULT");
+    if (!setting) return;
+    const std::string_view text = setting;
+    const auto at = text.find('@'), colon = text.find(':');
+    if (at == std::string_view::npos || colon == std::string_view::npos || colon < at) return;
+    const std::string_view where = text.substr(at + 1, colon - at - 1);
+    const std::string_view mark = text.substr(colon + 1);
+    if (where != (stage == TFaultStage::Open ? "open" : "read")) return;
+    if (name.find(mark) == std::string::npos) return;
+    Make(text.substr(0, at));
+}
+
+}  // namespace bowmend::gdal
+
+#else
+
+namespace bowmend::gdal {
+
+void Fault(TFaultStage, const std::string&) {}
+
+}  // namespace bowmend::gdal
+
+#endif
