@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "BMPBuilder.h"
+#include "FaultyReader.h"
 #include "TestFiles.h"
 #include "engine/job/ImageFiles.h"
 #include "raster/gdal/GDALFiles.h"
@@ -161,6 +162,59 @@ TEST_F(ScienceFiles, Refusals) {
         EXPECT_EQ(run.Status, c.Status) << c.Arguments << ": " << run.Output;
         EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Arguments << ": " << run.Output;
     }
+}
+
+// A reader that crashes on one dataset fails that file with the reason; the files before
+// and after it are written and the run ends with status 1.
+TEST_F(ScienceFiles, AReaderThatCrashesFailsItsFileAndTheBatchGoesOn) {
+    TExtBitmap picture;
+    RandomImage(picture, TPixelFormat::pf24bit, 300, 120, 5);
+    picture.SaveToFile(Dir.File("good1.bmp"));
+    picture.SaveToFile(Dir.File("good2.bmp"));
+    TSampleImage samples;
+    samples.Allocate(40, 30, 1, TSampleType::UInt16);
+    WriteGdalImage(samples, Dir.File("crashing.tif"), TGdalFormat::GeoTIFF);
+    WriteGdalImage(samples, Dir.File("good3.tif"), TGdalFormat::GeoTIFF);
+    const TFaultyReader reader("crash@open:crashing");
+    const TRun run = Cli(Dir, "-q " + Dir.File("good1.bmp") + " " + Dir.File("crashing.tif") + " " +
+                                  Dir.File("good2.bmp") + " " + Dir.File("good3.tif"));
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_NE(run.Output.find(Dir.File("crashing.tif") +
+                              ": the GeoTIFF reader crashed on this file (signal 11)"),
+              std::string::npos)
+        << run.Output;
+    for (const char* written : {"good1.bowfix.bmp", "good2.bowfix.bmp", "good3.bowfix.tif"})
+        EXPECT_TRUE(fs::exists(Dir.File(written))) << written;
+    EXPECT_FALSE(fs::exists(Dir.File("crashing.bowfix.tif")));
+}
+
+// One bit changed in a Level 1B-like granule makes GDAL 3.6's HDF4 driver read through a
+// null pointer while it opens the field: that file fails, the others are written.
+TEST_F(ScienceFiles, AGranuleThatCrashesTheHdf4DriverFailsAlone) {
+    if (!*BOWMEND_L1BGEN) GTEST_SKIP() << "bowmend-l1bgen was not built";
+    const std::string granule = Dir.File("flipped.hdf");
+    ASSERT_EQ(std::system((std::string(BOWMEND_L1BGEN) + " --scans 2 --frames 60 " + granule +
+                           " >/dev/null")
+                              .c_str()),
+              0);
+    auto bytes = ReadFileBytes(granule);
+    ASSERT_GT(bytes.size(), 202555u);
+    bytes[202555] ^= 0x20;
+    WriteFileBytes(granule, bytes);
+    TExtBitmap picture;
+    RandomImage(picture, TPixelFormat::pf24bit, 200, 80, 9);
+    picture.SaveToFile(Dir.File("good1.bmp"));
+    picture.SaveToFile(Dir.File("good2.bmp"));
+    const std::string field =
+        "HDF4_EOS:EOS_SWATH:\"" + granule + "\":MODIS_SWATH_Type_L1B:EV_1KM_RefSB";
+    const TRun run =
+        Cli(Dir, "-q " + Dir.File("good1.bmp") + " '" + field + "' " + Dir.File("good2.bmp"));
+    // A GDAL that no longer crashes on it may read it, or refuse it.
+    EXPECT_TRUE(run.Status == 0 || run.Status == 1) << run.Output;
+    if (run.Status == 1)
+        EXPECT_NE(run.Output.find(field + ": the HDF4 reader"), std::string::npos) << run.Output;
+    for (const char* written : {"good1.bowfix.bmp", "good2.bowfix.bmp"})
+        EXPECT_TRUE(fs::exists(Dir.File(written))) << written;
 }
 
 // A Level 1B field by its subdataset name: its class from the name, phase 0, a 16-bit

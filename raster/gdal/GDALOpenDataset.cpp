@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string_view>
 
 #include "GDALDeclaredData.h"
 #include "GDALDiagnosis.h"
@@ -225,6 +227,25 @@ void TOpenDataset::ReadRows(int band, int y, int rows, std::uint8_t* out) {
 std::vector<std::string> ListSubdatasets(const std::string& name) {
     TGdalErrors errors;
     return SubdatasetNames(*Open(name, errors));
+}
+
+std::string LikelyDriver(const std::string& name) {
+    static const std::pair<std::string_view, const char*> prefixes[] = {{"HDF4_", "HDF4Image"},
+                                                                        {"HDF5:", "HDF5Image"},
+                                                                        {"NETCDF:", "netCDF"},
+                                                                        {"GTIFF_DIR:", "GTiff"}};
+    for (const auto& [prefix, driver] : prefixes)
+        if (name.starts_with(prefix)) return driver;
+    static const std::pair<std::string_view, const char*> signatures[] = {
+        {"II*", "GTiff"},   {"MM\0*", "GTiff"},           {"II+", "GTiff"},    {"MM\0+", "GTiff"},
+        {"\x89PNG", "PNG"}, {"\x0e\x03\x13\x01", "HDF4"}, {"\x89HDF", "HDF5"}, {"CDF", "netCDF"}};
+    const std::vector<std::string> files = NamedFiles(name);
+    if (files.empty()) return {};
+    char head[4] = {};
+    std::ifstream(files.front(), std::ios::binary).read(head, sizeof head);
+    for (const auto& [signature, driver] : signatures)
+        if (std::string_view(head, signature.size()) == signature) return driver;
+    return {};
 }
 
 std::string IdentifyDriver(const std::string& name) {

@@ -40,6 +40,9 @@ private:
 std::vector<std::string> ListSubdatasets(const std::string& name);
 
 // The driver that takes name, as GDAL names it ("GTiff", "HDF4Image"); empty for none.
+// Identifying may itself run a driver on the file.
 std::string IdentifyDriver(const std::string& name);
+// The driver a name's prefix or its file's first bytes point to, without running one.
+std::string LikelyDriver(const std::string& name);
 
 }  // namespace bowmend::gdal

@@ -95,8 +95,13 @@ public:
     }
 
 private:
+    // Before identifying, which can run a driver on the file and crash in it.
     void AnnounceDriver(const std::string& name) {
-        const std::string driver = IdentifyDriver(name);
+        Announce(LikelyDriver(name));
+        if (const std::string driver = IdentifyDriver(name); !driver.empty()) Announce(driver);
+    }
+
+    void Announce(const std::string& driver) {
         Send(p::TKind::Driver, driver.data(),
              std::min<std::size_t>(driver.size(), p::MaxDriverBytes));
     }
