@@ -13,6 +13,10 @@
 #include "platform/InputFile.h"
 #include "raster/gdal/GDALFiles.h"
 
+#ifndef BOWMEND_OUTSIDEGEN
+#define BOWMEND_OUTSIDEGEN ""
+#endif
+
 namespace bowmend::test {
 namespace {
 
@@ -84,6 +88,51 @@ TEST(GdalRefusal, WhatNoDriverReadsFailsWithGdalsReason) {
     };
     for (const Case& c : cases)
         EXPECT_TRUE(Contains(ReadFailure<EInvalidGraphic>(c.name), c.reason)) << c.name;
+}
+
+// Whatever way a format has to point elsewhere, only the named file is read: the other
+// file's bytes never come out.
+TEST(GdalRefusal, DataOutsideTheNamedFileIsNeverRead) {
+    if (!*BOWMEND_OUTSIDEGEN) GTEST_SKIP() << "bowmend-outsidegen was not built";
+    TTempDir dir;
+    const std::string secret = dir.File("secret.bin");
+    const std::string outside = "outside the named file, in \"" + secret + "\"";
+    const struct {
+        const char* Kind;
+        std::string File, Name, Says;
+    } cases[] = {
+        {"hdf5-storage", dir.File("storage.h5"), "HDF5:\"" + dir.File("storage.h5") + "\"://data",
+         outside},
+        {"hdf5-storage", dir.File("storage.h5"), dir.File("storage.h5"), outside},
+        // GDAL 3.6 does not follow links into other files, so the file lists no dataset.
+        {"hdf5-link", dir.File("link.h5"), "HDF5:\"" + dir.File("link.h5") + "\"://data",
+         "The file holds no dataset of that name"},
+        {"hdf5-virtual", dir.File("virtual.h5"), "HDF5:\"" + dir.File("virtual.h5") + "\"://data",
+         outside},
+        {"hdf4-external", dir.File("external.hdf"), dir.File("external.hdf"), outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileBytes(secret, std::vector<std::uint8_t>(64 * 48 * 2, 0x5a));
+        const std::string make =
+            std::string(BOWMEND_OUTSIDEGEN) + " " + c.Kind + " " + c.File + " " + secret;
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        const std::string message = ReadFailure<EInvalidGraphic>(c.Name);
+        EXPECT_TRUE(Contains(message, c.Says) || Contains(message, outside)) << message;
+    }
+}
+
+TEST(GdalRefusal, VrtFilesAreNotReadForTheFilesTheyName) {
+    TTempDir dir;
+    WriteGdalImage(RandomSampleImage(TSampleType::UInt8, 1, 8, 8, 1), dir.File("real.tif"),
+                   TGdalFormat::GeoTIFF);
+    const std::string vrt = R"(<VRTDataset rasterXSize="8" rasterYSize="8">
+  <VRTRasterBand dataType="Byte" band="1"><SimpleSource>
+    <SourceFilename relativeToVRT="1">real.tif</SourceFilename><SourceBand>1</SourceBand>
+  </SimpleSource></VRTRasterBand></VRTDataset>)";
+    WriteFileBytes(dir.File("view.vrt"), std::vector<std::uint8_t>(vrt.begin(), vrt.end()));
+    EXPECT_TRUE(Contains(ReadFailure<EInvalidGraphic>(dir.File("view.vrt")),
+                         "VRT files refer to other files and are not read"));
 }
 
 TEST(GdalRefusal, FoldersAndPipesAreNeverOpened) {

@@ -2,9 +2,13 @@
 
 #include <gdal_priv.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <string_view>
 
 #include "GDALNames.h"
+#include "GDALOpenDataset.h"
 #include "HDFDeclaredEnd.h"
 
 namespace bowmend::gdal {
@@ -14,6 +18,7 @@ namespace {
 // Groups followed into and arrays looked at: a hostile file may hold any number.
 constexpr int MaxGroupDepth = 8;
 constexpr int MaxArrays = 4096;
+constexpr std::size_t MaxListed = 20;
 
 class TFileBytes {
 public:
@@ -85,14 +90,44 @@ bool NetCdfWithoutRaster(const std::string& path) {
     return root && !HoldsRaster(*root, 0, arrays);
 }
 
+bool IsVrt(const std::string& path) {
+    TFileBytes file(path);
+    std::array<std::uint8_t, 64> head{};
+    const std::size_t got = file.Read(0, head);
+    std::string_view text(reinterpret_cast<const char*>(head.data()), got);
+    text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+    return text.starts_with("<VRTDataset");
+}
+
+// A subdataset name the container does not list: a name not in it, or one GDAL does
+// not follow, such as an HDF5 link into another file.
+std::string MissingDataset(const std::string& name, const std::string& file) {
+    std::vector<std::string> names;
+    try {
+        names = ListSubdatasets(file);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (std::find(names.begin(), names.end(), name) != names.end()) return {};
+    std::string text = "The file holds no dataset of that name";
+    if (!names.empty()) text += "; it holds:";
+    for (std::size_t i = 0; i < std::min<std::size_t>(names.size(), MaxListed); ++i)
+        text += "\n  " + names[i];
+    return text;
+}
+
 }  // namespace
 
 std::string WhyNotOpened(const std::string& name, const std::string& gdalReason) {
     for (const std::string& file : NamedFiles(name)) {
+        if (IsVrt(file))
+            return "VRT files refer to other files and are not read: only the named file is";
         if (std::string why = WhyCutShort(file); !why.empty()) return why;
-        if (NetCdfWithoutRaster(file))
+        if (file == name && NetCdfWithoutRaster(file))
             return "The netCDF file holds no raster image: none of its variables has two "
                    "dimensions or more";
+        if (file != name)
+            if (std::string why = MissingDataset(name, file); !why.empty()) return why;
     }
     return gdalReason;
 }

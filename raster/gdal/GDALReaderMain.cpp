@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "GDALFileGuard.h"
+#include "GDALNames.h"
 #include "GDALOpenDataset.h"
 #include "GDALReaderFaults.h"
 #include "GDALReaderProtocol.h"
@@ -108,20 +110,28 @@ private:
 
     void Open(const std::string& name) {
         FDataset.reset();
-        AnnounceDriver(name);
         FName = name;
-        Fault(TFaultStage::Open, FName);
-        FDataset = std::make_unique<TOpenDataset>(name);
+        FNamed = NamedFiles(name);
+        Guarded([&] {
+            AnnounceDriver(name);
+            Fault(TFaultStage::Open, FName);
+            FDataset = std::make_unique<TOpenDataset>(name);
+        });
         p::TWriter out;
         p::Put(out, FDataset->Description());
         SendCapped(p::TKind::Description, out, p::MaxDescriptionBytes, "description and metadata");
     }
 
     void List(const std::string& name) {
-        AnnounceDriver(name);
-        Fault(TFaultStage::Open, name);
+        FNamed = NamedFiles(name);
+        std::vector<std::string> names;
+        Guarded([&] {
+            AnnounceDriver(name);
+            Fault(TFaultStage::Open, name);
+            names = ListSubdatasets(name);
+        });
         p::TWriter out;
-        p::Put(out, ListSubdatasets(name));
+        p::Put(out, names);
         SendCapped(p::TKind::Names, out, p::MaxNamesBytes, "dataset names");
     }
 
@@ -129,12 +139,30 @@ private:
         if (!FDataset) throw Exception("Rows were asked for before a dataset was opened");
         Fault(TFaultStage::Read, FName);
         FRows.resize(FDataset->RowBytes() * std::size_t(std::max(request.Rows, 0)));
-        FDataset->ReadRows(request.Band, request.Y, request.Rows, FRows.data());
+        Guarded([&] { FDataset->ReadRows(request.Band, request.Y, request.Rows, FRows.data()); });
         Send(p::TKind::Rows, FRows.data(), FRows.size());
+    }
+
+    // Whatever the work made of it, a dataset that reached outside its file is refused.
+    template <class TWork>
+    void Guarded(const TWork& work) {
+        guard::Begin(FNamed);
+        try {
+            work();
+        } catch (...) {
+            RefuseIfOutside(guard::End());
+            throw;
+        }
+        RefuseIfOutside(guard::End());
+    }
+
+    static void RefuseIfOutside(const std::string& refused) {
+        if (!refused.empty()) throw EInvalidGraphic(guard::OutsideMessage(refused));
     }
 
     std::unique_ptr<TOpenDataset> FDataset;
     std::string FName;
+    std::vector<std::string> FNamed;  // the files the dataset may be read from
     std::vector<std::uint8_t> FRows;
 };
 
