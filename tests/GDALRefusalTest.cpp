@@ -183,6 +183,42 @@ TEST(GdalRefusal, BandCountsAndSizesPastTheCap) {
     }
 }
 
+// A file that lacks most of the data it declares is refused before its image takes
+// memory, saying how much is missing; one that holds most of it is read.
+TEST(GdalRefusal, FilesMostlyWithoutTheirDataAreRefusedBeforeReading) {
+    TTempDir dir;
+    WriteFileBytes(dir.File("strip.tif"), TiffOfAbsentStrip(20000, 20000));
+    WriteGdalTiff(dir.File("tiles16.tif"), GDT_UInt16, 1, 32000, 32000);
+    WriteGdalTiff(dir.File("tiles8.tif"), GDT_Byte, 1, 46000, 46000);
+    WriteGdalTiff(dir.File("half.tif"), GDT_Byte, 1, 6000, 6000, 2000);
+    WriteGdalTiff(dir.File("most.tif"), GDT_Byte, 1, 6000, 6000, 3200);
+    WriteFileBytes(dir.File("header.nc"), ClassicNetCdf({{"y", 20000}, {"x", 20000}}, {}));
+    const struct {
+        std::string File;
+        const char* Says;  // none: read
+    } cases[] = {
+        {"strip.tif",
+         "The file is mostly empty: 20000 of the 20000 blocks of its 20000 x 20000 "
+         "image are missing"},
+        {"tiles16.tif", "15625 of the 15625 blocks of its 32000 x 32000 image are missing"},
+        {"tiles8.tif", "32400 of the 32400 blocks of its 46000 x 46000 image are missing"},
+        {"half.tif", "384 of the 576 blocks of its 6000 x 6000 image are missing"},
+        {"most.tif", nullptr},
+        {"header.nc", "The file declares a 20000 x 20000 image of 762 MiB but holds only 96 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        if (c.Says) {
+            const std::string message = ReadFailure<EInvalidGraphic>(dir.File(c.File));
+            EXPECT_TRUE(Contains(message, c.Says)) << message;
+        } else {
+            TSampleImage image;
+            ReadGdalImage(dir.File(c.File), image);
+            EXPECT_EQ(image.Sample(0, 0, 0), 1);
+        }
+    }
+}
+
 TEST(GdalRefusal, WhatAFormatCannotHoldIsRefusedBeforeAnyFileIsMade) {
     struct Case {
         TSampleType type;

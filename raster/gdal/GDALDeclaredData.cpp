@@ -3,7 +3,6 @@
 #include <gdal_priv.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 #include "GDALNames.h"
@@ -28,17 +27,18 @@ std::optional<TCoverage> CoverageOf(GDALDataset& dataset) {
     const int width = dataset.GetRasterXSize(), height = dataset.GetRasterYSize();
     for (int b = 1; b <= dataset.GetRasterCount(); ++b) {
         GDALRasterBand& band = *dataset.GetRasterBand(b);
-        double percent = 0;
-        const int status = band.GetDataCoverageStatus(0, 0, width, height, 0, &percent);
-        if (status & GDAL_DATA_COVERAGE_STATUS_UNIMPLEMENTED) return std::nullopt;
         int blockWidth = 0, blockHeight = 0;
         band.GetBlockSize(&blockWidth, &blockHeight);
         if (blockWidth < 1 || blockHeight < 1) return std::nullopt;
-        const std::uint64_t blocks = std::uint64_t((width + blockWidth - 1) / blockWidth) *
-                                     std::uint64_t((height + blockHeight - 1) / blockHeight);
-        const double share = std::clamp(1 - percent / 100, 0.0, 1.0);
-        coverage.Blocks += blocks;
-        coverage.Missing += static_cast<std::uint64_t>(std::llround(double(blocks) * share));
+        for (int y = 0; y < height; y += blockHeight)
+            for (int x = 0; x < width; x += blockWidth) {
+                const int status = band.GetDataCoverageStatus(
+                    x, y, std::min(blockWidth, width - x), std::min(blockHeight, height - y),
+                    GDAL_DATA_COVERAGE_STATUS_DATA, nullptr);
+                if (status & GDAL_DATA_COVERAGE_STATUS_UNIMPLEMENTED) return std::nullopt;
+                ++coverage.Blocks;
+                if (!(status & GDAL_DATA_COVERAGE_STATUS_DATA)) ++coverage.Missing;
+            }
     }
     return coverage;
 }
