@@ -1,6 +1,7 @@
 #include "HelperPath.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,9 +22,13 @@ namespace {
 
 constexpr int ModuleDepth = 4;
 
-bool IsProgram(const fs::path& file) {
-    std::error_code error;
-    return fs::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
+// Ours or the system's, and changed by no one else: some of the places looked in lie
+// above the program's folder, where others may write.
+bool IsTrustedProgram(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const bool owned = status.st_uid == 0 || status.st_uid == ::geteuid();
+    return owned && !(status.st_mode & S_IWOTH) && ::access(file.c_str(), X_OK) == 0;
 }
 
 // The mapped file that holds address, for a module loaded by a relative name.
@@ -58,21 +63,26 @@ std::string FindHelper(const THelperPlaces& places) {
     if (const char* named = std::getenv(places.Override.c_str()); named && *named) return named;
     const fs::path program = ExecutablePath(), module = ModulePath();
     const fs::path helpers = fs::path("libexec") / places.Folder / places.Name;
+    // The module's own places first: a module in a build tree, run by an installed
+    // interpreter, takes the build's helper.
     std::vector<fs::path> candidates;
-    for (const fs::path& base : {program, module})
-        if (!base.empty()) candidates.push_back(base.parent_path() / places.Name);
-    if (!program.empty()) candidates.push_back(program.parent_path().parent_path() / helpers);
-    // A Python package lies a few folders below its prefix: lib/python3/dist-packages/x.
+    if (!module.empty()) candidates.push_back(module.parent_path() / places.Name);
+    // A Python package lies a few folders below its prefix (lib/python3/dist-packages/x),
+    // a program one (bin).
     fs::path above = module.parent_path();
     for (int level = 0; level < ModuleDepth && !module.empty(); ++level) {
         above = above.parent_path();
         candidates.push_back(above / helpers);
     }
+    if (!program.empty()) {
+        candidates.push_back(program.parent_path() / places.Name);
+        candidates.push_back(program.parent_path().parent_path() / helpers);
+    }
     candidates.push_back(fs::path(places.Installed) / places.Name);
     std::string looked;
     for (const fs::path& candidate : candidates) {
         const fs::path file = candidate.lexically_normal();
-        if (IsProgram(file)) return file.string();
+        if (IsTrustedProgram(file)) return file.string();
         looked += "\n  " + file.string();
     }
     throw Exception(places.Name + " is missing; it was looked for in" + looked);

@@ -15,10 +15,10 @@ struct THelperPlaces {
     std::string Installed;  // that folder as installed, absolute
 };
 
-// In this order: the file the override names; the helper beside the running program,
-// or beside the library module holding this code; in libexec/Folder above the
-// program's folder, or above the module's within a few folders; the installed one.
-// Raises Exception, saying where it looked, when none is there.
+// In this order: the file the override names; the helper beside the program or shared
+// library holding this code, or in libexec/Folder a few folders above it; the same for
+// the running program; the installed one. Raises Exception, saying where it looked,
+// when none is there.
 std::string FindHelper(const THelperPlaces& places);
 
 // The file of the program or shared library that holds this code, absolute.
