@@ -4,7 +4,10 @@
 // what it sends is believed only as far as it was asked for.
 
 #include <gtest/gtest.h>
+#include <linux/landlock.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -83,6 +86,18 @@ TEST_F(GdalReader, WhateverTheReaderDoesFailsThatFileOnly) {
         EXPECT_NE(message.find(c.Says), std::string::npos) << message;
         ExpectSamePixels(Image, ReadThrough(Good, std::chrono::seconds(1)));
     }
+}
+
+// Code a hostile file had taken over the reader with, opening a file of its own past the
+// libraries' open calls, still reads nothing, where the kernel can confine the reader.
+TEST_F(GdalReader, ATakenOverReaderReadsNoOtherFile) {
+    if (::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
+        GTEST_SKIP() << "the kernel confines no process (Landlock)";
+    WriteFileBytes(Dir.File("secret.txt"), std::vector<std::uint8_t>(8, 's'));
+    ::setenv("BOWMEND_READER_PEEK", Dir.File("secret.txt").c_str(), 1);
+    const TFaultyReader reader("peek@open:bad");
+    EXPECT_EQ(Failure(Bad, std::chrono::seconds(10)), "read");
+    ::unsetenv("BOWMEND_READER_PEEK");
 }
 
 std::size_t OpenDescriptors() {

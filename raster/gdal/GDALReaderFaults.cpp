@@ -2,8 +2,10 @@
 
 #ifdef BOWMEND_READER_FAULTS
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,6 +54,15 @@ void SendHugeDescription() {
     Idle();
 }
 
+// Reads the file BOWMEND_READER_PEEK names past every guard of the libraries' open
+// calls, as code a hostile file had taken over would: ends with status 4 if it can.
+void Peek() {
+    const char* path = std::getenv("BOWMEND_READER_PEEK");
+    const long handle = path ? ::syscall(SYS_openat, AT_FDCWD, path, O_RDONLY) : -1;
+    char byte = 0;
+    if (handle >= 0 && ::read(static_cast<int>(handle), &byte, 1) == 1) ::_exit(4);
+}
+
 }  // namespace
 
 void Fault(TFaultStage stage, const std::string& name) {
@@ -64,6 +75,7 @@ void Fault(TFaultStage stage, const std::string& name) {
     const std::string_view mark = text.substr(colon + 1);
     if (where != (stage == TFaultStage::Open ? "open" : "read")) return;
     if (name.find(mark) == std::string::npos) return;
+    if (text.substr(0, at) == "peek") return Peek();
     Make(text.substr(0, at));
 }
 

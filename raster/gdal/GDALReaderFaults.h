@@ -10,7 +10,8 @@ namespace bowmend::gdal {
 enum class TFaultStage { Open, Read };
 
 // In the test build: the fault BOWMEND_READER_FAULT names ("crash@open:MARK") when the
-// stage matches and the dataset's name holds MARK. Elsewhere nothing.
+// stage matches and the dataset's name holds MARK; "peek" reads another file as a
+// taken-over reader would. Elsewhere nothing.
 void Fault(TFaultStage stage, const std::string& name);
 
 }  // namespace bowmend::gdal

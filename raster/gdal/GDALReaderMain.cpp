@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include "GDALConfinement.h"
 #include "GDALFileGuard.h"
 #include "GDALNames.h"
 #include "GDALOpenDataset.h"
@@ -111,7 +112,7 @@ private:
     void Open(const std::string& name) {
         FDataset.reset();
         FName = name;
-        FNamed = NamedFiles(name);
+        Name(name);
         Guarded([&] {
             AnnounceDriver(name);
             Fault(TFaultStage::Open, FName);
@@ -123,7 +124,7 @@ private:
     }
 
     void List(const std::string& name) {
-        FNamed = NamedFiles(name);
+        Name(name);
         std::vector<std::string> names;
         Guarded([&] {
             AnnounceDriver(name);
@@ -141,6 +142,13 @@ private:
         FRows.resize(FDataset->RowBytes() * std::size_t(std::max(request.Rows, 0)));
         Guarded([&] { FDataset->ReadRows(request.Band, request.Y, request.Rows, FRows.data()); });
         Send(p::TKind::Rows, FRows.data(), FRows.size());
+    }
+
+    // A reader serves one file: the first one named is all it may ever read.
+    void Name(const std::string& name) {
+        FNamed = NamedFiles(name);
+        if (!FConfined) ConfineTo(FNamed);
+        FConfined = true;
     }
 
     // Whatever the work made of it, a dataset that reached outside its file is refused.
@@ -163,6 +171,7 @@ private:
     std::unique_ptr<TOpenDataset> FDataset;
     std::string FName;
     std::vector<std::string> FNamed;  // the files the dataset may be read from
+    bool FConfined = false;
     std::vector<std::uint8_t> FRows;
 };
 
