@@ -70,6 +70,12 @@ public:
     posix_spawnattr_t Attributes;
 };
 
+// The helper leads a process group of its own: whatever it started goes with it.
+void KillGroup(pid_t leader) noexcept {
+    ::kill(-leader, SIGKILL);
+    ::kill(leader, SIGKILL);
+}
+
 std::string SignalText(int signal) {
     const char* name = ::strsignal(signal);
     return "signal " + std::to_string(signal) + (name ? std::string(", ") + name : "");
@@ -121,7 +127,7 @@ void THelperProcess::CloseSocket() noexcept {
 
 int THelperProcess::Reap(bool kill) noexcept {
     if (FPid < 0) return -1;
-    if (kill) ::kill(FPid, SIGKILL);
+    if (kill) KillGroup(FPid);
     const auto deadline = std::chrono::steady_clock::now() + EndingTime;
     auto pause = std::chrono::microseconds(100);
     int status = 0;
@@ -133,7 +139,7 @@ int THelperProcess::Reap(bool kill) noexcept {
         if (done < 0) status = -1;
         if (done < 0) break;
         if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(FPid, SIGKILL);
+            KillGroup(FPid);
             while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
             }
             break;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "TestFiles.h"
 #include "platform/HelperPath.h"
@@ -57,6 +58,21 @@ TEST(HelperProcess, HowAHelperEndedIsTold) {
         // Gone before Send too: told, never a SIGPIPE.
         EXPECT_THROW(helper.Send("x", 1), EHelperEnded) << c.Script;
     }
+}
+
+// A helper's own children, which hold its socket open, go with it.
+TEST(HelperProcess, WhatAHelperStartedGoesWithIt) {
+    THelperProcess helper = Shell("sleep 100 & wait", 300ms);
+    const pid_t group = helper.Id();
+    char byte = 0;
+    EXPECT_THROW(helper.Receive(&byte, 1), EHelperEnded);
+    // Killed, they are gone once whoever adopted them has reaped them.
+    bool gone = false;
+    for (int wait = 0; wait < 200 && !gone; ++wait) {
+        gone = ::kill(-group, 0) == -1 && errno == ESRCH;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(gone);
 }
 
 TEST(HelperProcess, ManyHelpersLeaveNoProcessNorDescriptor) {
