@@ -63,13 +63,17 @@ void ReadRows(gdal::TOpenDataset& dataset) {
             dataset.ReadRows(b, y, std::min(strip, d.Height - y), rows.data());
 }
 
-void Read(const std::string& name) {
+// False when name is a container of several datasets.
+bool Read(const std::string& name) {
     try {
         gdal::TOpenDataset dataset(name);
         CheckRoundTrip(dataset.Description());
         ReadRows(dataset);
+    } catch (const gdal::EManyDatasets&) {
+        return false;
     } catch (const Exception&) {
     }
+    return true;
 }
 
 }  // namespace
@@ -84,12 +88,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& name = InputFile(data, size);
     (void)gdal::LikelyDriver(name);
+    if (Read(name)) return 0;
     std::vector<std::string> datasets;
     try {
         datasets = gdal::ListSubdatasets(name);
     } catch (const Exception&) {
     }
-    if (datasets.size() <= 1) Read(name);
     for (std::size_t i = 0; i < std::min(datasets.size(), MaxDatasets); ++i) Read(datasets[i]);
     return 0;
 }

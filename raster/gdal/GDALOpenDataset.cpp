@@ -61,8 +61,8 @@ GDALDatasetUniquePtr OpenRaster(const std::string& name, TGdalErrors& errors) {
     const std::vector<std::string> names = SubdatasetNames(*dataset);
     if (names.empty()) throw EInvalidGraphic("The file holds no raster image");
     if (names.size() > 1)
-        throw EInvalidGraphic("The file holds " + std::to_string(names.size()) +
-                              " datasets; name the one to read:" + Listed(names));
+        throw EManyDatasets("The file holds " + std::to_string(names.size()) +
+                            " datasets; name the one to read:" + Listed(names));
     dataset = Open(names.front(), errors);
     if (dataset->GetRasterCount() == 0) throw EInvalidGraphic("The file holds no raster image");
     return dataset;

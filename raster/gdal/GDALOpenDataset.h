@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "GDALDescription.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend::gdal {
+
+// A name of a container of several datasets, which names none of them.
+class EManyDatasets : public EInvalidGraphic {
+    using EInvalidGraphic::EInvalidGraphic;
+};
 
 class TOpenDataset {
 public:
