@@ -48,6 +48,8 @@ public:
     [[noreturn]] void GiveUp(const std::string& why);
 
     pid_t Id() const { return FPid; }
+    // From now on: a helper that takes long to start may answer quickly once it runs.
+    void SetPatience(std::chrono::milliseconds patience) { FPatience = patience; }
 
 private:
     void WaitFor(short events);

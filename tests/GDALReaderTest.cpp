@@ -64,15 +64,18 @@ protected:
 };
 
 TEST_F(GdalReader, WhateverTheReaderDoesFailsThatFileOnly) {
+    using namespace std::chrono_literals;
+    // Only stalls wait out the patience; the rest answer at once, on a busy machine too.
     const struct {
         const char* Fault;
         const char* Says;
+        std::chrono::milliseconds Patience = 60s;
     } cases[] = {
         {"crash@open:bad", "the GeoTIFF reader crashed on this file (signal 11)"},
         {"crash@read:bad", "the GeoTIFF reader crashed on this file (signal 11)"},
         {"exit@open:bad", "the GeoTIFF reader failed on this file (exit status 3)"},
-        {"stall@open:bad", "the GeoTIFF reader made no progress for 1 s on this file"},
-        {"stall@read:bad", "the GeoTIFF reader made no progress for 1 s on this file"},
+        {"stall@open:bad", "the GeoTIFF reader made no progress for 1 s on this file", 1s},
+        {"stall@read:bad", "the GeoTIFF reader made no progress for 1 s on this file", 1s},
         {"huge@open:bad", "the GeoTIFF reader answered nonsense on this file"},
         {"short@read:bad", "the GeoTIFF reader answered nonsense on this file"},
         {"close@open:bad", "the GeoTIFF reader was killed on this file"},
@@ -82,9 +85,9 @@ TEST_F(GdalReader, WhateverTheReaderDoesFailsThatFileOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Fault);
         const TFaultyReader reader(c.Fault);
-        const std::string message = Failure(Bad, std::chrono::seconds(1));
+        const std::string message = Failure(Bad, c.Patience);
         EXPECT_NE(message.find(c.Says), std::string::npos) << message;
-        ExpectSamePixels(Image, ReadThrough(Good, std::chrono::seconds(1)));
+        ExpectSamePixels(Image, ReadThrough(Good, 60s));
     }
 }
 
@@ -96,7 +99,7 @@ TEST_F(GdalReader, ATakenOverReaderReadsNoOtherFile) {
     WriteFileBytes(Dir.File("secret.txt"), std::vector<std::uint8_t>(8, 's'));
     ::setenv("BOWMEND_READER_PEEK", Dir.File("secret.txt").c_str(), 1);
     const TFaultyReader reader("peek@open:bad");
-    EXPECT_EQ(Failure(Bad, std::chrono::seconds(10)), "read");
+    EXPECT_EQ(Failure(Bad, std::chrono::seconds(60)), "read");
     ::unsetenv("BOWMEND_READER_PEEK");
 }
 

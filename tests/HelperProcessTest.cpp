@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-THelperProcess Shell(const std::string& script, std::chrono::milliseconds patience = 10s) {
+THelperProcess Shell(const std::string& script, std::chrono::milliseconds patience = 60s) {
     return THelperProcess("/bin/sh", {"-c", script}, patience);
 }
 
@@ -38,15 +38,16 @@ TEST(HelperProcess, HowAHelperEndedIsTold) {
         const char* Script;
         EHelperEnded::TWay Way;
         int Code;
+        std::chrono::milliseconds Patience = 60s;
     } cases[] = {
         {"exit 7", EHelperEnded::TWay::ExitStatus, 7},
         {"kill -SEGV $$", EHelperEnded::TWay::Signal, SIGSEGV},
         // Closing its end early is no answer either: it is given a moment, then killed.
         {"exec 3>&-; sleep 100", EHelperEnded::TWay::Signal, SIGKILL},
-        {"sleep 100", EHelperEnded::TWay::Stalled, 0},
+        {"sleep 100", EHelperEnded::TWay::Stalled, 0, 500ms},
     };
     for (const auto& c : cases) {
-        THelperProcess helper = Shell(c.Script, 500ms);
+        THelperProcess helper = Shell(c.Script, c.Patience);
         char byte = 0;
         try {
             helper.Receive(&byte, 1);
@@ -60,19 +61,32 @@ TEST(HelperProcess, HowAHelperEndedIsTold) {
     }
 }
 
+// Dead: gone, or a zombie its new parent has yet to reap.
+bool Dead(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.substr(close + 2, 1) == "Z";
+}
+
 // A helper's own children, which hold its socket open, go with it.
 TEST(HelperProcess, WhatAHelperStartedGoesWithIt) {
-    THelperProcess helper = Shell("sleep 100 & wait", 300ms);
-    const pid_t group = helper.Id();
+    THelperProcess helper = Shell("sleep 100 & echo $! >&3; wait", 60s);
+    std::string child;
+    for (char byte = 0; byte != '\n';) {
+        helper.Receive(&byte, 1);
+        child += byte;
+    }
+    helper.SetPatience(300ms);
     char byte = 0;
     EXPECT_THROW(helper.Receive(&byte, 1), EHelperEnded);
-    // Killed, they are gone once whoever adopted them has reaped them.
-    bool gone = false;
-    for (int wait = 0; wait < 200 && !gone; ++wait) {
-        gone = ::kill(-group, 0) == -1 && errno == ESRCH;
+    bool dead = false;
+    for (int wait = 0; wait < 200 && !dead; ++wait) {
+        dead = Dead(std::stoi(child));
         std::this_thread::sleep_for(10ms);
     }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(dead);
 }
 
 TEST(HelperProcess, ManyHelpersLeaveNoProcessNorDescriptor) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/HelperPath.h"
@@ -14,6 +15,9 @@ namespace bowmend::gdal {
 namespace p = protocol;
 
 namespace {
+
+// Loading GDAL and its libraries takes a while on a busy machine; no file is read yet.
+constexpr std::chrono::milliseconds StartingTime = std::chrono::minutes(1);
 
 std::string Program() {
     return FindHelper(
@@ -55,8 +59,8 @@ TReaderClient::TReaderClient(const TGdalReaderOptions& options) {
     const std::string program = Program();
     const char* keepErrors = std::getenv("BOWMEND_GDAL_READER_STDERR");
     FProcess = std::make_unique<THelperProcess>(
-        program, std::vector<std::string>{"--serve", std::to_string(::getpid())}, options.Patience,
-        keepErrors && *keepErrors);
+        program, std::vector<std::string>{"--serve", std::to_string(::getpid())},
+        std::max(options.Patience, StartingTime), keepErrors && *keepErrors);
     std::vector<std::uint8_t> hello;
     try {
         hello = Answer(p::TKind::Hello, 8);
@@ -67,6 +71,7 @@ TReaderClient::TReaderClient(const TGdalReaderOptions& options) {
     const std::uint32_t magic = in.U32(), version = in.U32();
     if (magic != p::Magic || version != p::Version)
         throw Exception("The GDAL reader " + program + " is of another version of Bowmend");
+    FProcess->SetPatience(options.Patience);
 }
 
 TReaderClient::~TReaderClient() = default;
