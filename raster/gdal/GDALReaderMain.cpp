@@ -212,6 +212,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     Settle(argv[2]);
+    // Rows go out in strips of megabytes: a larger buffer, where the system allows one,
+    // saves the two processes a switch every few hundred kilobytes.
+    const int sendBuffer = 8 << 20;
+    ::setsockopt(Socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     const std::uint32_t hello[] = {p::Magic, p::Version};
     Send(p::TKind::Hello, hello, sizeof hello);
     KeepToTheFile();
