@@ -38,6 +38,7 @@ set(CPACK_COMPONENT_WINDOW_DESCRIPTION
 
 # The window reads science files through the GDAL reader the command line's package holds.
 set(CPACK_COMPONENT_WINDOW_DEPENDS cli)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_COMPONENTS_ALL cli)
 if(BOWMEND_WINDOW)
