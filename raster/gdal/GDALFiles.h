@@ -45,8 +45,8 @@ std::vector<std::string> GdalSubdatasetNames(const std::string& name);
 // signal leaves anything and every name the file system takes can be written. Raises
 // EInvalidGraphicOperation for an image the format cannot hold (before any file is
 // made), EFCreateError when the file cannot be created and EWriteError with GDAL's
-// reason when writing fails; the old file at path
-// is then left as it was and no temporary file remains.
+// reason when writing fails; the old file at path is then left as it was and no
+// temporary file remains.
 void WriteGdalImage(const TSampleImage& image, const std::string& path, TGdalFormat format);
 
 // "GDAL 3.6.2", for --version.
