@@ -15,6 +15,8 @@
 
 namespace bowmend {
 
+// The reader ends when the thread that made its row source ends (so that no reader
+// outlives a program killed outright): that thread must outlive the row source.
 class TGdalRowSource {
 public:
     // Starts a reader and opens name in it: a local file, or a subdataset by GDAL's name.
