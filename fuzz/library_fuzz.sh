@@ -9,7 +9,8 @@ shift 3
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 "$fuzzer" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
-  -artifact_prefix="$artifacts/" "$@" || exit
+  -artifact_prefix="$artifacts/" "$@"
+fuzzed=$?
 # Whose a crash is: the innermost frame in a shared library or in a source file of
 # ours; the sanitizers' and libFuzzer's own frames come before either.
 owner() {
@@ -22,8 +23,10 @@ owner() {
 }
 
 status=0
+found=0
 for artifact in "$artifacts"/crash-* "$artifacts"/leak-*; do
   [ -e "$artifact" ] || continue
+  found=1
   if [ "$("$fuzzer" "$artifact" 2>&1 | owner)" = ours ]; then
     echo "library_fuzz: $artifact fails in our own code" >&2
     status=1
@@ -31,4 +34,7 @@ for artifact in "$artifacts"/crash-* "$artifacts"/leak-*; do
     echo "library_fuzz: $artifact fails inside a library" >&2
   fi
 done
+# A job that crashed as the run wrapped up makes libFuzzer fail with it; anything else
+# that fails it (a wrong argument, a fuzzer that cannot start) fails the run.
+if [ "$fuzzed" -ne 0 ] && [ "$found" -eq 0 ]; then status=$fuzzed; fi
 exit $status
