@@ -26,7 +26,7 @@ string(REPLACE ";" "" BOWMEND_ABOUT "${BOWMEND_ABOUT}")
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME bowmend-cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION science)
 set(CPACK_COMPONENT_CLI_DESCRIPTION
-    "command line to ${BOWMEND_SUMMARY_TAIL}\n${BOWMEND_ABOUT}\n.\nThis package holds bowmend-cli, which corrects many files in one run, with its\nmanual page and bash completion, and the Python module bowmend (numpy arrays,\nfiles, and Dask clusters).")
+    "command line to ${BOWMEND_SUMMARY_TAIL}\n${BOWMEND_ABOUT}\n.\nThis package holds bowmend-cli, which corrects many files in one run, with its\nmanual page and bash completion, the Python module bowmend (numpy arrays,\nfiles, and Dask clusters), and the reader that parses science files in a\nprocess of its own.")
 # The module is built for the system's Python; the command line needs none of it.
 set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS
     "python3 (>= 3.${Python3_VERSION_MINOR}~), python3 (<< 3.${Python3_VERSION_MINOR}.99), python3-numpy")
@@ -35,6 +35,10 @@ set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME bowmend)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION graphics)
 set(CPACK_COMPONENT_WINDOW_DESCRIPTION
     "window to ${BOWMEND_SUMMARY_TAIL}\n${BOWMEND_ABOUT}\n.\nThis package holds the window, which shows the image before and after side by\nside, with its desktop entry, icon, built-in sample and manual page.")
+
+# The window reads science files through the GDAL reader the command line's package holds.
+set(CPACK_COMPONENT_WINDOW_DEPENDS cli)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_COMPONENTS_ALL cli)
 if(BOWMEND_WINDOW)

@@ -5,3 +5,10 @@
 extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1:quarantine_size_mb=32:malloc_context_size=10";
 }
+
+// Leaks inside the HDF5 and HDF4 libraries on damaged files (HDF5's metadata cache, HDF4's
+// table of open files keep what an open they gave up left behind): not ours, and no
+// allocation of ours comes from there, since only GDAL's drivers call them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libhdf5_serial.so\nleak:libdfalt.so\nleak:libmfhdfalt.so\n";
+}

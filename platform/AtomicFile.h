@@ -30,6 +30,11 @@ public:
     // Flushes, syncs and renames over the target. Raises EWriteError.
     void Commit();
 
+    // A name by which a library that writes files by name (GDAL) opens the temporary
+    // file itself, for reading and writing; not to be mixed with Write. Valid until
+    // Commit, and short whatever the target's name.
+    std::string NameForLibraries() const;
+
     // Whether the temporary file is one without a name.
     bool Hidden() const { return FHidden; }
     // Tests turn nameless temporary files off to try what other systems do.
@@ -44,7 +49,9 @@ private:
     std::string FFileName;
     std::string FTargetName;  // the last part of FFileName
     std::string FTempName;    // the temporary file's while it has a name
-    int FFolder = -1;         // where both names live, where the system has such handles
+    std::string FFolderName;  // where both names live
+    int FFolder = -1;         // the same, where the system has such handles
+    int FMode = -1;           // the permissions of the file replaced, for the new one
     int FHandle = -1;
     int FSlot = -1;  // its entry in the table that a fatal signal clears
     bool FHidden = false;

@@ -33,7 +33,7 @@ std::string DescriptorPath(int handle) { return "/proc/self/fd/" + std::to_strin
 // process cannot link it in later.
 int OpenNameless(int folder) {
 #ifdef O_TMPFILE
-    const int handle = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int handle = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (handle >= 0 && ::access(DescriptorPath(handle).c_str(), F_OK) != 0) {
         ::close(handle);
         return -1;
@@ -61,6 +61,7 @@ void TAtomicFileWriter::Open() {
                             KindOfErrno(error, TErrorKind::Output));
     };
     if (FTargetName.empty() || FTargetName == "." || FTargetName == "..") cannot(EISDIR);
+    FFolderName = folder;
     FFolder = ::open(folder.c_str(), FolderMode);
     if (FFolder < 0) cannot(errno);
     const long longest = ::fpathconf(FFolder, _PC_NAME_MAX);
@@ -77,20 +78,25 @@ void TAtomicFileWriter::Open() {
     for (int attempt = 1; FHandle < 0; ++attempt) {
         FTempName = atomicfile::TemporaryName();
         FSlot = atomicfile::Register(FFolder, FTempName);
-        FHandle =
-            ::openat(FFolder, FTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        FHandle = ::openat(FFolder, FTempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (FHandle >= 0) break;
         const int error = errno;
         atomicfile::Unregister(std::exchange(FSlot, -1));
         FTempName.clear();
         if (error != EEXIST || attempt == NameAttempts) cannot(error);
     }
-    // A replaced file keeps its permissions; a new one gets the umask's.
-    if (replacing) (void)::fchmod(FHandle, old.st_mode & 07777);
+    // A replaced file keeps its permissions (set at the end, since a read-only file's
+    // could keep a library from opening the temporary file); a new one gets the umask's.
+    if (replacing) FMode = static_cast<int>(old.st_mode & 07777);
+}
+
+std::string TAtomicFileWriter::NameForLibraries() const {
+    return FHidden ? DescriptorPath(FHandle) : FFolderName + "/" + FTempName;
 }
 
 void TAtomicFileWriter::Commit() {
     FlushBuffer();
+    if (FMode >= 0) (void)::fchmod(FHandle, static_cast<mode_t>(FMode));
     if (::fsync(FHandle) != 0) Fail(errno);
     for (int attempt = 1; FHidden && FTempName.empty(); ++attempt) {
         FTempName = atomicfile::TemporaryName();

@@ -63,6 +63,8 @@ void TAtomicFileWriter::Open() {
     }
 }
 
+std::string TAtomicFileWriter::NameForLibraries() const { return FTempName; }
+
 void TAtomicFileWriter::Commit() {
     FlushBuffer();
     if (_commit(FHandle) != 0) Fail(errno);

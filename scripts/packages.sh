@@ -4,6 +4,7 @@ BOWMEND_PACKAGES=(
   libgtest-dev libbenchmark-dev libjpeg62-turbo-dev qt6-base-dev
   libjpeg-turbo-progs  # djpeg and cjpeg, the yardstick of the JPEG benchmarks
   libgdal-dev  # GeoTIFF, PNG, HDF4, HDF5 and netCDF rasters
+  libhdf5-dev  # HDF5 files whose data lies elsewhere, for the tests (GDAL's HDF5 build)
   # The MODIS L1B-like sample file: HDF-EOS2 swaths on the HDF4 build GDAL uses
   # (libhdf4-dev conflicts with it)
   libhdfeos-dev libhdf4-alt-dev

@@ -20,8 +20,11 @@ bash tests/package_check.sh build/package
 
 # The Python module's tests, on the optimised build (the sanitized one cannot load it
 # into an uninstrumented interpreter).
+# The reader with faults made on purpose is a program of its own, so the sanitized
+# build's serves the tests of a crashing reader.
 PYTHONPATH=build/package/python BOWMEND_CLI=build/package/cli/bowmend-cli \
   BOWMEND_SWATHGEN=build/package/tools/bowmend-swathgen \
+  BOWMEND_FAULTY_READER=build/test/tests/bowmend-gdal-reader-faults \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

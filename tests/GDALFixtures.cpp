@@ -178,13 +178,92 @@ void ExpectSameImage(const TSampleImage& expected, const TSampleImage& actual) {
     ExpectSameGeoreference(expected.Georeference, actual.Georeference);
 }
 
-void WriteGdalTiff(const std::string& path, GDALDataType type, int bands, int width, int height) {
+void WriteGdalTiff(const std::string& path, GDALDataType type, int bands, int width, int height,
+                   int rowsWritten) {
     GDALAllRegister();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     char sparse[] = "SPARSE_OK=TRUE", big[] = "BIGTIFF=YES", tiled[] = "TILED=YES";
     char* options[] = {sparse, big, tiled, nullptr};
     GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), width, height, bands, type, options));
     ASSERT_TRUE(dataset) << CPLGetLastErrorMsg();
+    const std::vector<std::uint8_t> row(std::size_t(width) * GDALGetDataTypeSizeBytes(type), 1);
+    for (int b = 1; b <= bands; ++b)
+        for (int y = 0; y < rowsWritten; ++y)
+            ASSERT_EQ(dataset->GetRasterBand(b)->RasterIO(GF_Write, 0, y, width, 1,
+                                                          const_cast<std::uint8_t*>(row.data()),
+                                                          width, 1, type, 0, 0, nullptr),
+                      CE_None);
+}
+
+namespace {
+
+void Append(std::vector<std::uint8_t>& bytes, std::uint32_t value, bool bigEndian, int size = 4) {
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> 8 * (bigEndian ? size - 1 - i : i)));
+}
+
+// netCDF names: a length, then the name padded to four bytes.
+void AppendName(std::vector<std::uint8_t>& bytes, const std::string& name) {
+    Append(bytes, std::uint32_t(name.size()), true);
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.resize(bytes.size() + (4 - name.size() % 4) % 4, 0);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TiffOfAbsentStrip(int width, int height) {
+    // Width, height, 8 bits, no compression, grey, strip at 0, one sample, all rows in the
+    // strip, and a strip of 0 bytes.
+    const std::uint32_t entries[][4] = {{256, 4, 1, std::uint32_t(width)},
+                                        {257, 4, 1, std::uint32_t(height)},
+                                        {258, 3, 1, 8},
+                                        {259, 3, 1, 1},
+                                        {262, 3, 1, 1},
+                                        {273, 4, 1, 0},
+                                        {277, 3, 1, 1},
+                                        {278, 4, 1, std::uint32_t(height)},
+                                        {279, 4, 1, 0}};
+    std::vector<std::uint8_t> bytes = {'I', 'I', 42, 0};
+    Append(bytes, 8, false);
+    Append(bytes, std::size(entries), false, 2);
+    for (const auto& entry : entries) {
+        Append(bytes, entry[0], false, 2);
+        Append(bytes, entry[1], false, 2);
+        Append(bytes, entry[2], false);
+        Append(bytes, entry[3], false);
+    }
+    Append(bytes, 0, false);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ClassicNetCdf(const std::vector<TNetCdfDimension>& dimensions,
+                                        const std::vector<std::int16_t>& samples) {
+    constexpr std::uint32_t DimensionTag = 10, VariableTag = 11, Short = 3;
+    std::vector<std::uint8_t> bytes = {'C', 'D', 'F', 1};
+    Append(bytes, 0, true);
+    Append(bytes, DimensionTag, true);
+    Append(bytes, std::uint32_t(dimensions.size()), true);
+    std::uint64_t count = 1;
+    for (const TNetCdfDimension& dimension : dimensions) {
+        AppendName(bytes, dimension.Name);
+        Append(bytes, std::uint32_t(dimension.Length), true);
+        count *= std::uint64_t(dimension.Length);
+    }
+    Append(bytes, 0, true);  // no attributes
+    Append(bytes, 0, true);
+    Append(bytes, VariableTag, true);
+    Append(bytes, 1, true);
+    AppendName(bytes, "v");
+    Append(bytes, std::uint32_t(dimensions.size()), true);
+    for (std::size_t d = 0; d < dimensions.size(); ++d) Append(bytes, std::uint32_t(d), true);
+    Append(bytes, 0, true);  // no attributes
+    Append(bytes, 0, true);
+    Append(bytes, Short, true);
+    Append(bytes, std::uint32_t((count * 2 + 3) / 4 * 4), true);
+    Append(bytes, std::uint32_t(bytes.size() + 4), true);  // where the samples begin
+    for (std::int16_t sample : samples) Append(bytes, std::uint16_t(sample), true, 2);
+    bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+    return bytes;
 }
 
 }  // namespace bowmend::test

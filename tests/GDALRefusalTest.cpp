@@ -13,6 +13,10 @@
 #include "platform/InputFile.h"
 #include "raster/gdal/GDALFiles.h"
 
+#ifndef BOWMEND_OUTSIDEGEN
+#define BOWMEND_OUTSIDEGEN ""
+#endif
+
 namespace bowmend::test {
 namespace {
 
@@ -86,6 +90,51 @@ TEST(GdalRefusal, WhatNoDriverReadsFailsWithGdalsReason) {
         EXPECT_TRUE(Contains(ReadFailure<EInvalidGraphic>(c.name), c.reason)) << c.name;
 }
 
+// Whatever way a format has to point elsewhere, only the named file is read: the other
+// file's bytes never come out.
+TEST(GdalRefusal, DataOutsideTheNamedFileIsNeverRead) {
+    if (!*BOWMEND_OUTSIDEGEN) GTEST_SKIP() << "bowmend-outsidegen was not built";
+    TTempDir dir;
+    const std::string secret = dir.File("secret.bin");
+    const std::string outside = "outside the named file, in \"" + secret + "\"";
+    const struct {
+        const char* Kind;
+        std::string File, Name, Says;
+    } cases[] = {
+        {"hdf5-storage", dir.File("storage.h5"), "HDF5:\"" + dir.File("storage.h5") + "\"://data",
+         outside},
+        {"hdf5-storage", dir.File("storage.h5"), dir.File("storage.h5"), outside},
+        // GDAL 3.6 does not follow links into other files, so the file lists no dataset.
+        {"hdf5-link", dir.File("link.h5"), "HDF5:\"" + dir.File("link.h5") + "\"://data",
+         "The file holds no dataset of that name"},
+        {"hdf5-virtual", dir.File("virtual.h5"), "HDF5:\"" + dir.File("virtual.h5") + "\"://data",
+         outside},
+        {"hdf4-external", dir.File("external.hdf"), dir.File("external.hdf"), outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileBytes(secret, std::vector<std::uint8_t>(64 * 48 * 2, 0x5a));
+        const std::string make =
+            std::string(BOWMEND_OUTSIDEGEN) + " " + c.Kind + " " + c.File + " " + secret;
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        const std::string message = ReadFailure<EInvalidGraphic>(c.Name);
+        EXPECT_TRUE(Contains(message, c.Says) || Contains(message, outside)) << message;
+    }
+}
+
+TEST(GdalRefusal, VrtFilesAreNotReadForTheFilesTheyName) {
+    TTempDir dir;
+    WriteGdalImage(RandomSampleImage(TSampleType::UInt8, 1, 8, 8, 1), dir.File("real.tif"),
+                   TGdalFormat::GeoTIFF);
+    const std::string vrt = R"(<VRTDataset rasterXSize="8" rasterYSize="8">
+  <VRTRasterBand dataType="Byte" band="1"><SimpleSource>
+    <SourceFilename relativeToVRT="1">real.tif</SourceFilename><SourceBand>1</SourceBand>
+  </SimpleSource></VRTRasterBand></VRTDataset>)";
+    WriteFileBytes(dir.File("view.vrt"), std::vector<std::uint8_t>(vrt.begin(), vrt.end()));
+    EXPECT_TRUE(Contains(ReadFailure<EInvalidGraphic>(dir.File("view.vrt")),
+                         "VRT files refer to other files and are not read"));
+}
+
 TEST(GdalRefusal, FoldersAndPipesAreNeverOpened) {
     TTempDir dir;
     const std::string fifo = dir.File("pipe.tif");
@@ -135,6 +184,42 @@ TEST(GdalRefusal, BandCountsAndSizesPastTheCap) {
             EXPECT_EQ(image.Bands(), c.bands);
         }
         std::filesystem::remove(path);
+    }
+}
+
+// A file that lacks most of the data it declares is refused before its image takes
+// memory, saying how much is missing; one that holds most of it is read.
+TEST(GdalRefusal, FilesMostlyWithoutTheirDataAreRefusedBeforeReading) {
+    TTempDir dir;
+    WriteFileBytes(dir.File("strip.tif"), TiffOfAbsentStrip(20000, 20000));
+    WriteGdalTiff(dir.File("tiles16.tif"), GDT_UInt16, 1, 32000, 32000);
+    WriteGdalTiff(dir.File("tiles8.tif"), GDT_Byte, 1, 46000, 46000);
+    WriteGdalTiff(dir.File("half.tif"), GDT_Byte, 1, 6000, 6000, 2000);
+    WriteGdalTiff(dir.File("most.tif"), GDT_Byte, 1, 6000, 6000, 3200);
+    WriteFileBytes(dir.File("header.nc"), ClassicNetCdf({{"y", 20000}, {"x", 20000}}, {}));
+    const struct {
+        std::string File;
+        const char* Says;  // none: read
+    } cases[] = {
+        {"strip.tif",
+         "The file is mostly empty: 20000 of the 20000 blocks of its 20000 x 20000 "
+         "image are missing"},
+        {"tiles16.tif", "15625 of the 15625 blocks of its 32000 x 32000 image are missing"},
+        {"tiles8.tif", "32400 of the 32400 blocks of its 46000 x 46000 image are missing"},
+        {"half.tif", "384 of the 576 blocks of its 6000 x 6000 image are missing"},
+        {"most.tif", nullptr},
+        {"header.nc", "The file declares a 20000 x 20000 image of 762 MiB but holds only 96 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        if (c.Says) {
+            const std::string message = ReadFailure<EInvalidGraphic>(dir.File(c.File));
+            EXPECT_TRUE(Contains(message, c.Says)) << message;
+        } else {
+            TSampleImage image;
+            ReadGdalImage(dir.File(c.File), image);
+            EXPECT_EQ(image.Sample(0, 0, 0), 1);
+        }
     }
 }
 

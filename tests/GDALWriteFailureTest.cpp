@@ -1,13 +1,18 @@
 // A GDAL output replaces its target only when complete: a failure leaves the old file
-// as it was and no temporary file, and says which file and why.
+// as it was and no temporary file, and says which file and why; a signal, even SIGKILL,
+// leaves nothing; every name the file system takes can be written.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "GDALFixtures.h"
 #include "TestFiles.h"
@@ -92,6 +97,68 @@ TEST(GdalWriteFailure, ANewFileReplacesTheOldOneWholeAndKeepsItsPermissions) {
     struct stat status {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST(GdalWriteFailure, EveryNameTheFileSystemTakesCanBeWritten) {
+    const TSampleImage image = RandomSampleImage(TSampleType::UInt16, 2, 20, 10, 4);
+    for (TGdalFormat format : {TGdalFormat::GeoTIFF, TGdalFormat::PNG})
+        for (std::size_t length : {200u, 243u, 247u, 251u, 255u}) {
+            TTempDir dir;
+            const std::string name(length, 'n');
+            WriteGdalImage(image, dir.File(name), format);
+            TSampleImage read;
+            ReadGdalImage(dir.File(name), read);
+            ExpectSamePixels(image, read);
+            EXPECT_EQ(FolderContent(dir), std::vector<std::string>{name}) << length;
+        }
+}
+
+// A child process that writes path over and over, with the default action for every
+// signal; it says on ready when the first write is done.
+pid_t StartEndlessWrites(const std::string& path, TGdalFormat format, int& ready) {
+    const TSampleImage image = RandomSampleImage(TSampleType::UInt16, 1, 1500, 1500, 6);
+    int pipe[2];
+    if (::pipe(pipe) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child != 0) {
+        ::close(pipe[1]);
+        ready = pipe[0];
+        return child;
+    }
+    ::close(pipe[0]);
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, SIG_DFL);
+    for (bool first = true;; first = false) {
+        WriteGdalImage(image, path, format);
+        if (first && ::write(pipe[1], "R", 1) != 1) _exit(2);
+    }
+}
+
+TEST(GdalWriteFailure, AWriteEndedBySignalLeavesTheFolderAsItWas) {
+    for (TGdalFormat format : {TGdalFormat::GeoTIFF, TGdalFormat::PNG})
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+            SCOPED_TRACE(std::string(format == TGdalFormat::PNG ? "PNG, " : "GeoTIFF, ") +
+                         strsignal(signal));
+            TTempDir dir;
+            const std::string path = dir.File("out");
+            WriteFileBytes(dir.File("other.txt"), std::vector<std::uint8_t>(3, 2));
+            int ready = -1;
+            const pid_t child = StartEndlessWrites(path, format, ready);
+            ASSERT_GT(child, 0);
+            char said = 0;
+            EXPECT_EQ(::read(ready, &said, 1), 1);
+            ::close(ready);
+            const std::vector<std::string> written{"other.txt", "out"};
+            // Well into the writes that follow, nothing else ever shows.
+            for (int look = 0; look < 40; ++look) {
+                EXPECT_EQ(FolderContent(dir), written) << "look " << look;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_EQ(FolderContent(dir), written);
+        }
 }
 
 }  // namespace

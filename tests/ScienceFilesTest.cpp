@@ -1,8 +1,10 @@
 // bowmend-cli on science rasters: GeoTIFF and PNG in and out, the 8-bit TIFF equal to
 // the BMP path, and a MODIS Level 1B-like granule by its subdataset names.
 
+#include <gdal_priv.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <sstream>
 
 #include "BMPBuilder.h"
+#include "FaultyReader.h"
+#include "GDALFixtures.h"
 #include "TestFiles.h"
 #include "engine/job/CorrectionJob.h"
 #include "engine/job/ImageFiles.h"
@@ -203,6 +207,121 @@ TEST_F(ScienceFiles, Refusals) {
         EXPECT_EQ(run.Status, c.Status) << c.Arguments << ": " << run.Output;
         EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Arguments << ": " << run.Output;
     }
+}
+
+// A reader that crashes on one dataset fails that file with the reason; the files before
+// and after it are written and the run ends with status 1.
+TEST_F(ScienceFiles, AReaderThatCrashesFailsItsFileAndTheBatchGoesOn) {
+    TExtBitmap picture;
+    RandomImage(picture, TPixelFormat::pf24bit, 300, 120, 5);
+    picture.SaveToFile(Dir.File("good1.bmp"));
+    picture.SaveToFile(Dir.File("good2.bmp"));
+    TSampleImage samples;
+    samples.Allocate(40, 30, 1, TSampleType::UInt16);
+    WriteGdalImage(samples, Dir.File("crashing.tif"), TGdalFormat::GeoTIFF);
+    WriteGdalImage(samples, Dir.File("good3.tif"), TGdalFormat::GeoTIFF);
+    const TFaultyReader reader("crash@open:crashing");
+    const TRun run = Cli(Dir, "-q " + Dir.File("good1.bmp") + " " + Dir.File("crashing.tif") + " " +
+                                  Dir.File("good2.bmp") + " " + Dir.File("good3.tif"));
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_NE(run.Output.find(Dir.File("crashing.tif") +
+                              ": the GeoTIFF reader crashed on this file (signal 11)"),
+              std::string::npos)
+        << run.Output;
+    for (const char* written : {"good1.bowfix.bmp", "good2.bowfix.bmp", "good3.bowfix.tif"})
+        EXPECT_TRUE(fs::exists(Dir.File(written))) << written;
+    EXPECT_FALSE(fs::exists(Dir.File("crashing.bowfix.tif")));
+}
+
+// One bit changed in a Level 1B-like granule makes GDAL 3.6's HDF4 driver read through a
+// null pointer while it opens the field: that file fails, the others are written.
+TEST_F(ScienceFiles, AGranuleThatCrashesTheHdf4DriverFailsAlone) {
+    if (!*BOWMEND_L1BGEN) GTEST_SKIP() << "bowmend-l1bgen was not built";
+    const std::string granule = Dir.File("flipped.hdf");
+    ASSERT_EQ(std::system((std::string(BOWMEND_L1BGEN) + " --scans 2 --frames 60 " + granule +
+                           " >/dev/null")
+                              .c_str()),
+              0);
+    auto bytes = ReadFileBytes(granule);
+    ASSERT_GT(bytes.size(), 202555u);
+    bytes[202555] ^= 0x20;
+    WriteFileBytes(granule, bytes);
+    TExtBitmap picture;
+    RandomImage(picture, TPixelFormat::pf24bit, 200, 80, 9);
+    picture.SaveToFile(Dir.File("good1.bmp"));
+    picture.SaveToFile(Dir.File("good2.bmp"));
+    const std::string field =
+        "HDF4_EOS:EOS_SWATH:\"" + granule + "\":MODIS_SWATH_Type_L1B:EV_1KM_RefSB";
+    const TRun run =
+        Cli(Dir, "-q " + Dir.File("good1.bmp") + " '" + field + "' " + Dir.File("good2.bmp"));
+    // A GDAL that no longer crashes on it may read it, or refuse it.
+    EXPECT_TRUE(run.Status == 0 || run.Status == 1) << run.Output;
+    if (run.Status == 1)
+        EXPECT_NE(run.Output.find(field + ": the HDF4 reader"), std::string::npos) << run.Output;
+    for (const char* written : {"good1.bowfix.bmp", "good2.bowfix.bmp"})
+        EXPECT_TRUE(fs::exists(Dir.File(written))) << written;
+}
+
+// A netCDF-4 file, which is an HDF5 file, of one 16-bit variable.
+void WriteNetCdf4(const std::string& path) {
+    GDALAllRegister();
+    GDALDatasetUniquePtr memory(
+        GetGDALDriverManager()->GetDriverByName("MEM")->Create("", 64, 32, 1, GDT_UInt16, nullptr));
+    char format[] = "FORMAT=NC4";
+    char* options[] = {format, nullptr};
+    GDALDatasetUniquePtr file(GetGDALDriverManager()->GetDriverByName("netCDF")->CreateCopy(
+        path.c_str(), memory.get(), FALSE, options, nullptr, nullptr));
+    ASSERT_TRUE(file) << CPLGetLastErrorMsg();
+}
+
+// What is wrong with a file is said in words about the file, and nothing the libraries
+// print reaches the terminal.
+TEST_F(ScienceFiles, DamagedFilesAreToldAsSuch) {
+    WriteNetCdf4(Dir.File("whole.nc"));
+    auto bytes = ReadFileBytes(Dir.File("whole.nc"));
+    bytes.resize(2000);
+    WriteFileBytes(Dir.File("cut.h5"), bytes);
+    WriteFileBytes(Dir.File("series.nc"), ClassicNetCdf({{"time", 5}}, {1, 2, 3, 4, 5}));
+    struct Case {
+        std::string Name;
+        std::string Says;
+    };
+    std::vector<Case> cases = {
+        {Dir.File("cut.h5"), "The HDF5 file is cut short: it holds 2000 of its"},
+        {Dir.File("series.nc"), "The netCDF file holds no raster image"},
+    };
+    if (*BOWMEND_L1BGEN) {
+        const std::string granule = Dir.File("cut.hdf");
+        ASSERT_EQ(std::system((std::string(BOWMEND_L1BGEN) + " --scans 2 --frames 60 " + granule +
+                               " >/dev/null")
+                                  .c_str()),
+                  0);
+        auto granuleBytes = ReadFileBytes(granule);
+        granuleBytes.resize(30000);
+        WriteFileBytes(granule, granuleBytes);
+        cases.push_back({"HDF4_EOS:EOS_SWATH:\"" + granule + "\":MODIS_SWATH_Type_L1B:EV_1KM_RefSB",
+                         "The HDF4 file is cut short: it holds 30000 of its"});
+    }
+    for (const Case& c : cases) {
+        const TRun run = Cli(Dir, "-q '" + c.Name + "'");
+        EXPECT_EQ(run.Status, 1) << c.Name;
+        EXPECT_EQ(run.Output.rfind("bowmend-cli: " + c.Name + ": ", 0), 0u) << run.Output;
+        EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+        EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 1) << run.Output;
+    }
+}
+
+// A local file whose name looks like a subdataset name is that file, and its result
+// lies beside it under its own name.
+TEST_F(ScienceFiles, ALocalFileNamedLikeADatasetIsThatFile) {
+    fs::create_directory(Dir.File("sub"));
+    TSampleImage image;
+    image.Allocate(40, 30, 1, TSampleType::UInt16);
+    WriteGdalImage(image, Dir.File("sub/x:\"y\".tif"), TGdalFormat::GeoTIFF);
+    const TRun run = Cli(Dir, "'" + Dir.File("sub/x:\"y\".tif") + "'");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(fs::exists(Dir.File("sub/x:\"y\".bowfix.tif"))) << run.Output;
+    EXPECT_FALSE(fs::exists("y..tif.bowfix.tif"));
 }
 
 // A Level 1B field by its subdataset name: its class from the name, phase 0, a 16-bit

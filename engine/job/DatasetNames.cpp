@@ -1,8 +1,10 @@
 #include "DatasetNames.h"
 
 #include <array>
+#include <filesystem>
 #include <utility>
 
+#include "platform/InputFile.h"
 #include "platform/PathRules.h"
 
 namespace bowmend {
@@ -27,6 +29,9 @@ std::string LastPart(const std::string& rest) {
 }  // namespace
 
 std::optional<TDatasetName> ParseDatasetName(const std::string& name) {
+    // A local file of that name is that file, whatever its name looks like.
+    std::error_code error;
+    if (std::filesystem::exists(NativePath(name), error)) return std::nullopt;
     const auto span = QuotedSpan(name);
     if (!span || name.find(':') > span->first) return std::nullopt;
     TDatasetName parsed{name.substr(span->first, span->second - span->first),

@@ -15,7 +15,8 @@ struct TDatasetName {
     std::string Dataset;    // the name's last part, such as EV_250_RefSB
 };
 
-// None for a plain file name.
+// None for a plain file name, and for an existing file whose name only looks like a
+// dataset's (sub/x:"y".tif).
 std::optional<TDatasetName> ParseDatasetName(const std::string& name);
 
 // MODIS Level 1B fields name their class: EV_250_* is 250m, EV_500_* 500m, EV_1KM_* 1km.

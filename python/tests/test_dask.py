@@ -139,3 +139,23 @@ def test_a_file_whose_worker_dies_still_gets_its_record(tmp_path):
             reference = tmp_path / ("ref-" + path.name)
             assert run_cli("--geometry", "-o", reference, path).returncode == 0
             assert open(record["output"], "rb").read() == reference.read_bytes()
+
+
+@pytest.mark.skipif(not os.environ.get("BOWMEND_FAULTY_READER"),
+                    reason="the build's test reader is not named")
+def test_a_file_that_crashes_the_reader_gets_a_record_and_the_workers_live_on(cluster, tmp_path):
+    paths = make_granules(tmp_path, 6, set())
+    crashing = tmp_path / "crashing.tif"
+    crashing.write_bytes(b"any bytes: the reader crashes before it reads them")
+    paths.insert(3, crashing)
+    env = {"BOWMEND_GDAL_READER": os.environ["BOWMEND_FAULTY_READER"],
+           "BOWMEND_READER_FAULT": "crash@open:crashing"}
+    workers = cluster.run(os.getpid)
+    cluster.run(lambda: os.environ.update(env))
+    try:
+        records = bowmend.dask.correct_files(paths, client=cluster, geometry=True)
+    finally:
+        cluster.run(lambda: [os.environ.pop(k, None) for k in env])
+    assert cluster.run(os.getpid) == workers
+    assert "reader crashed on this file (signal 11)" in records[3]["error"]
+    check(records, paths, {3}, tmp_path)

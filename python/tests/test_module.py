@@ -204,3 +204,18 @@ def test_nothing_detected_corrects_as_auto_with_a_warning():
     with pytest.warns(UserWarning, match="no scan pattern found"):
         found = bowmend.correct(flat, "detect", "detect")
     np.testing.assert_array_equal(found, bowmend.correct(flat, "auto"))
+
+
+FAULTY_READER = os.environ.get("BOWMEND_FAULTY_READER")
+
+
+@pytest.mark.skipif(not FAULTY_READER, reason="the build's test reader is not named")
+def test_a_reader_that_crashes_fails_the_file_not_the_interpreter(swaths, tmp_path, monkeypatch):
+    monkeypatch.setenv("BOWMEND_GDAL_READER", FAULTY_READER)
+    monkeypatch.setenv("BOWMEND_READER_FAULT", "crash@open:crashing")
+    crashing = tmp_path / "crashing.tif"
+    crashing.write_bytes(b"any bytes: the reader crashes before it reads them")
+    with pytest.raises(bowmend.Error, match=r"reader crashed on this file \(signal 11\)"):
+        bowmend.correct_file(crashing)
+    output = tmp_path / "after.bmp"
+    assert bowmend.correct_file(swaths["colour"], output, resolution="1km") == str(output)

@@ -75,6 +75,18 @@ void ReadValidRange(const TItems& items, TLookup find, TSpecialValues& special) 
 
 }  // namespace
 
+std::vector<std::string> SubdatasetNames(GDALMajorObject& object) {
+    std::vector<std::string> names;
+    char** list = object.GetMetadata("SUBDATASETS");
+    for (char** entry = list; entry && *entry; ++entry) {
+        char* key = nullptr;
+        const char* value = CPLParseNameValue(*entry, &key);
+        if (key && value && std::string_view(key).ends_with("_NAME")) names.emplace_back(value);
+        CPLFree(key);
+    }
+    return names;
+}
+
 std::vector<TMetadataItem> MetadataOf(GDALMajorObject& object) {
     std::vector<TMetadataItem> items;
     AddDomain(object, "", items);

@@ -16,6 +16,8 @@ namespace bowmend::gdal {
 // The key=value items of every domain that tells about the data, not about how this
 // file stores it or what else it holds.
 std::vector<TMetadataItem> MetadataOf(GDALMajorObject& object);
+// The names a container lists in its SUBDATASETS domain, in its order.
+std::vector<std::string> SubdatasetNames(GDALMajorObject& object);
 void SetMetadata(GDALMajorObject& object, const std::vector<TMetadataItem>& items);
 
 // Numbers as the drivers print attribute arrays: "0, 32767", "{0,32767}", "0 32767".

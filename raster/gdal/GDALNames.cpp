@@ -47,6 +47,13 @@ std::string QuotedPath(const std::string& name) {
     return name.substr(open + 1, close - open - 1);
 }
 
+constexpr std::size_t MaxColons = 16;
+
+bool IsFile(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
 void CheckIfPresent(const std::string& path) {
     std::error_code error;
     if (!path.empty() && std::filesystem::exists(path, error)) CheckInputFile(path);
@@ -61,6 +68,29 @@ void CheckGdalName(const std::string& name) {
     if (NamesUrl(name)) throw EInvalidGraphic("URLs are not read: only local files");
     CheckIfPresent(name);
     CheckIfPresent(QuotedPath(name));
+}
+
+std::vector<std::string> NamedFiles(const std::string& name) {
+    if (IsFile(name)) return {name};
+    if (const std::string quoted = QuotedPath(name); IsFile(quoted)) return {quoted};
+    // Some drivers take the path unquoted: NETCDF:file.nc:variable, GTIFF_DIR:2:file.tif.
+    std::vector<std::size_t> colons;
+    for (std::size_t at = 0; at < name.size(); ++at)
+        if (name[at] == ':') colons.push_back(at);
+    // GDAL's own names hold a few; a name of many is none of them.
+    if (colons.size() > MaxColons) return {};
+    for (std::size_t first = 0; first < colons.size(); ++first)
+        for (std::size_t last = colons.size(); last > first; --last) {
+            const std::size_t end = last == colons.size() ? name.size() : colons[last];
+            const std::string part = name.substr(colons[first] + 1, end - colons[first] - 1);
+            if (IsFile(part)) return {part};
+        }
+    return {};
+}
+
+std::string NameForGdal(const std::string& name) {
+    if (!IsFile(name) || name.find(':') == std::string::npos) return name;
+    return name.front() == '/' ? name : "./" + name;
 }
 
 }  // namespace bowmend::gdal

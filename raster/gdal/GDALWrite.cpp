@@ -8,7 +8,7 @@
 #include "GDALFiles.h"
 #include "GDALMetadata.h"
 #include "GDALSession.h"
-#include "GDALTarget.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 
 namespace bowmend {
@@ -187,6 +187,15 @@ GDALDatasetUniquePtr WritePng(const TSampleImage& image, const std::string& name
                                                 nullptr, nullptr));
 }
 
+// A GDAL message speaks of the temporary file; the user knows the target.
+std::string InTermsOfTarget(std::string message, const std::string& temporary,
+                            const std::string& path) {
+    for (auto at = message.find(temporary); at != std::string::npos;
+         at = message.find(temporary, at + path.size()))
+        message.replace(at, temporary.size(), path);
+    return message;
+}
+
 }  // namespace
 
 void WriteGdalImage(const TSampleImage& image, const std::string& path, TGdalFormat format) {
@@ -194,18 +203,22 @@ void WriteGdalImage(const TSampleImage& image, const std::string& path, TGdalFor
     UseGdal();
     DriverFor(format);
     TGdalErrors errors;
-    // Whatever a format cannot hold is left out, never put into a side file.
+    // Whatever a format cannot hold is left out, never put into a side file; the
+    // temporary file's folder says nothing of the disk's room.
     const CPLConfigOptionSetter noSideFiles("GDAL_PAM_ENABLED", "NO", false);
-    TTemporaryTarget target(path);
-    GDALDatasetUniquePtr written = format == TGdalFormat::GeoTIFF
-                                       ? WriteGeoTiff(image, target.Name())
-                                       : WritePng(image, target.Name());
+    const CPLConfigOptionSetter noSpaceCheck("CHECK_DISK_FREE_SPACE", "FALSE", false);
+    // As the pictures are: nothing under any name until complete, nothing left after
+    // any signal, and any name the file system takes.
+    TAtomicFileWriter target(path);
+    const std::string temporary = target.NameForLibraries();
+    GDALDatasetUniquePtr written = format == TGdalFormat::GeoTIFF ? WriteGeoTiff(image, temporary)
+                                                                  : WritePng(image, temporary);
     const bool made = written != nullptr;
     // Closing writes what the driver held back; its failures count too.
     written.reset();
     if (!made || errors.Failed())
         throw EWriteError("Error writing file \"" + path + "\". " +
-                          target.InTermsOfTarget(errors.Reason()));
+                          InTermsOfTarget(errors.Reason(), temporary, path));
     target.Commit();
 }
 

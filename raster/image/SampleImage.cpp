@@ -87,7 +87,7 @@ std::size_t TSampleImage::RowBytes() const {
     return static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(SampleBytes(FType));
 }
 
-void TSampleImage::Allocate(int width, int height, int bands, TSampleType type) {
+void CheckSampleImageSize(int width, int height, int bands, TSampleType type) {
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width < 0 || height < 0) throw EInvalidGraphic("Invalid image size " + size);
     if (bands < 1 || bands > MaxBands)
@@ -99,6 +99,13 @@ void TSampleImage::Allocate(int width, int height, int bands, TSampleType type) 
         throw EInvalidGraphic("Image too large: " + size + " pixels in " + std::to_string(bands) +
                               " bands of " + std::string(SampleTypeName(type)) +
                               " need more than 2 GiB");
+}
+
+void TSampleImage::Allocate(int width, int height, int bands, TSampleType type) {
+    CheckSampleImageSize(width, height, bands, type);
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    const std::uint64_t plane =
+        std::uint64_t(width) * std::uint64_t(height) * std::uint64_t(SampleBytes(type));
     std::vector<TPlane> planes;
     for (int b = 0; b < bands; ++b) {
         auto* block = static_cast<std::uint8_t*>(plane ? AllocatePixelMemory(plane) : nullptr);

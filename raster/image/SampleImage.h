@@ -128,6 +128,9 @@ private:
     std::vector<TPlane> FPlanes;
 };
 
+// Raises as Allocate does for a size, band count or type it would refuse.
+void CheckSampleImageSize(int width, int height, int bands, TSampleType type);
+
 // A note of how the image was made, in the dataset's default metadata as
 // "BOWMEND_" + name (BOWMEND_CLASS=250m); a second note of one name replaces the first.
 void AddProcessingNote(TSampleImage& image, std::string_view name, std::string_view value);

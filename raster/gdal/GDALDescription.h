@@ -1,0 +1,21 @@
+#pragma once
+// What a GDAL dataset says about itself before any sample is read: everything a
+// TSampleImage carries besides its planes, and how its rows are best asked for.
+
+#include <vector>
+
+#include "raster/image/SampleImage.h"
+
+namespace bowmend {
+
+struct TGdalDescription {
+    int Width = 0, Height = 0, Bands = 0;
+    TSampleType Type = TSampleType::UInt8;
+    std::vector<TBandInfo> BandInfo;  // one per band
+    std::vector<TMetadataItem> Metadata;
+    TGeoreference Georeference;
+    int BlockRows = 1;         // the height of a block of the file's bands
+    bool Interleaved = false;  // a pixel's bands lie together: a strip is read for all bands
+};
+
+}  // namespace bowmend

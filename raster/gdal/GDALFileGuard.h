@@ -1,0 +1,29 @@
+#pragma once
+// Which files the reader lets the libraries open while they read a dataset: the files
+// the user named, and the system's own (GDAL's and PROJ's data under /usr, devices
+// that give nothing away). A dataset whose data lies in another file (HDF5 external
+// storage, external links and virtual datasets, HDF4 external elements, anything else
+// that refers elsewhere) is refused, whatever the format's way of pointing there: the
+// reader's open calls pass through here (GDALOpenGuard.cpp).
+
+#include <string>
+#include <vector>
+
+namespace bowmend::gdal::guard {
+
+// From now on only the named files, besides the system's, may be opened, and only to
+// be read.
+void Begin(const std::vector<std::string>& named);
+// Anything may be opened again. Returns the first file refused since Begin, or "".
+std::string End();
+
+// Whether path, relative to folder (AT_FDCWD for the working folder), may be opened
+// with flags now; a refusal is remembered for End.
+bool MayOpen(int folder, const char* path, int flags);
+// The same for a stdio mode ("rb", "w+").
+bool MayOpen(const char* path, const char* mode);
+
+// What the reader says of a dataset that reached for file.
+std::string OutsideMessage(const std::string& file);
+
+}  // namespace bowmend::gdal::guard

@@ -1,0 +1,25 @@
+#pragma once
+// How long an HDF file says it is, from its own structures: what tells a file cut short
+// from one no driver knows, since GDAL's drivers say "not recognized" or "No such file
+// or directory" of both. Plain byte checks, so that tests and fuzzers can feed them.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace bowmend::gdal {
+
+// Copies the file's bytes from offset into the span; returns how many there were.
+using TReadAt = std::function<std::size_t(std::uint64_t offset, std::span<std::uint8_t> into)>;
+
+// The end of an HDF5 file as its superblock gives it; none when the bytes are no HDF5
+// file or a superblock of a version not known here.
+std::optional<std::uint64_t> Hdf5DeclaredEnd(const TReadAt& read, std::uint64_t fileSize);
+
+// The furthest end of an HDF4 file's descriptor blocks and the elements they describe;
+// none when the bytes are no HDF4 file.
+std::optional<std::uint64_t> Hdf4DeclaredEnd(const TReadAt& read);
+
+}  // namespace bowmend::gdal
