@@ -32,6 +32,7 @@ struct TCase {
     bool Grey = false, Flip = false, Mirror = false;
     double Striping = 0;
     int JpegQuality = 0;
+    TSceneKind Scene = TSceneKind::Ground;
 };
 
 TSwathOptions Options(const TCase& c) {
@@ -47,6 +48,7 @@ TSwathOptions Options(const TCase& c) {
     o.Flip = c.Flip;
     o.Mirror = c.Mirror;
     o.Striping = c.Striping;
+    o.Scene = c.Scene;
     return o;
 }
 
@@ -84,6 +86,8 @@ const TCase Found[] = {
      30, 4516, 900, false, false, true},
     {"detector rows that differ every 10 rows: striping repeats like 1 km scans", "250m", 200, 25,
      0, 2000, false, false, false, 0.02},
+    {"overcast and through JPEG: the boundary rows alone are too faint to tell, none", "500m", 280,
+     5, 0, 0, false, false, false, 0, 75, TSceneKind::Overcast},
 };
 
 TEST(DetectScanPattern, ClassAndPhaseOfGeneratedSwaths) {

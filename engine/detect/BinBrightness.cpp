@@ -31,6 +31,16 @@ inline void Prefetch(const void* address) {
 #endif
 }
 
+void Correlate(const TRunSums& sa, const TRunSums& sb, std::int32_t sab, int n, float& jump,
+               float& texture) {
+    const double varA = (sa.Squares - double(sa.Sum) * sa.Sum / n) / n;
+    const double varB = (sb.Squares - double(sb.Sum) * sb.Sum / n) / n;
+    const double cov = (sab - double(sa.Sum) * sb.Sum / n) / n;
+    const double spread = std::sqrt(varA * varB);
+    jump = static_cast<float>(spread > 0 ? 1 - cov / spread : 1);
+    texture = static_cast<float>(std::min(varA, varB));
+}
+
 }  // namespace
 
 int DetectionBins(int width) { return std::clamp(width / MinColumnsPerBin, 1, MaxBins); }
@@ -75,18 +85,27 @@ void TBinBrightness::Row(int y, std::int16_t* out) const {
     }
 }
 
+TRunSums SumRun(const std::int16_t* a, int n) {
+    TRunSums s;
+    for (int i = 0; i < n; ++i) s.Sum += a[i], s.Squares += a[i] * a[i];
+    return s;
+}
+
+void CompareRows(const std::int16_t* a, const TRunSums& sa, const std::int16_t* b,
+                 const TRunSums& sb, int n, float& jump, float& texture) {
+    std::int32_t sab = 0;
+    for (int i = 0; i < n; ++i) sab += a[i] * b[i];
+    Correlate(sa, sb, sab, n, jump, texture);
+}
+
 void CompareRows(const std::int16_t* a, const std::int16_t* b, int n, float& jump, float& texture) {
-    std::int32_t sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    TRunSums sa, sb;
+    std::int32_t sab = 0;
     for (int i = 0; i < n; ++i) {
         const std::int32_t x = a[i], y = b[i];
-        sa += x, sb += y, saa += x * x, sbb += y * y, sab += x * y;
+        sa.Sum += x, sb.Sum += y, sa.Squares += x * x, sb.Squares += y * y, sab += x * y;
     }
-    const double varA = (saa - double(sa) * sa / n) / n;
-    const double varB = (sbb - double(sb) * sb / n) / n;
-    const double cov = (sab - double(sa) * sb / n) / n;
-    const double spread = std::sqrt(varA * varB);
-    jump = static_cast<float>(spread > 0 ? 1 - cov / spread : 1);
-    texture = static_cast<float>(std::min(varA, varB));
+    Correlate(sa, sb, sab, n, jump, texture);
 }
 
 }  // namespace bowmend

@@ -43,4 +43,12 @@ private:
 // of their variances.
 void CompareRows(const std::int16_t* a, const std::int16_t* b, int n, float& jump, float& texture);
 
+// The same for a row compared with many: the sums of each row's values and squares once.
+struct TRunSums {
+    std::int32_t Sum = 0, Squares = 0;
+};
+TRunSums SumRun(const std::int16_t* a, int n);
+void CompareRows(const std::int16_t* a, const TRunSums& sa, const std::int16_t* b,
+                 const TRunSums& sb, int n, float& jump, float& texture);
+
 }  // namespace bowmend
