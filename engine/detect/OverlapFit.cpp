@@ -10,8 +10,8 @@ namespace {
 // A bin takes its own offset only where the other boundaries show it closer than the
 // common one by this many standard errors.
 constexpr double MinFitT = 2;
-// Brightness variance at which a bin counts half: rows without texture are alike or not
-// by noise and JPEG blocks, not by the ground they show.
+// Brightness variance at which a bin of a boundary counts half: rows without texture are
+// alike or not by noise and JPEG blocks, not by the ground they show.
 constexpr double TextureVariance = 100;
 // The least variance of one gain, so that gains all alike do not count as infinitely sure.
 constexpr double MinVariance = 0.01;
