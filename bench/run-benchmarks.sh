@@ -3,7 +3,8 @@
 # with the swath generator, runs the benchmark cases, then times bowmend-cli itself on
 # each and reads its peak memory. With Qt, also the window's figures: painting a view
 # of a 9320 x 8120 result, and the window's memory with that result loaded;
-# and ends with the sweep of the scan-pattern detection over generated swaths.
+# and ends with the sweep of the scan-pattern detection over generated swaths and over
+# pictures that must give none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "TestFiles.h"
 #include "engine/detect/GatheredRows.h"
 #include "engine/detect/ScanDetection.h"
@@ -12,11 +14,13 @@
 #include "platform/Exceptions.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/jpeg/JPEG_IO.h"
+#include "tools/Repeats.h"
 #include "tools/Swath.h"
 
 namespace bowmend {
 namespace {
 
+using tools::TRepeatKind;
 using tools::TSceneKind;
 using tools::TSwathOptions;
 
@@ -28,6 +32,7 @@ struct TCase {
     bool Grey = false, Flip = false, Mirror = false;
     double Striping = 0;
     int JpegQuality = 0;
+    TSceneKind Scene = TSceneKind::Ground;
 };
 
 TSwathOptions Options(const TCase& c) {
@@ -43,6 +48,7 @@ TSwathOptions Options(const TCase& c) {
     o.Flip = c.Flip;
     o.Mirror = c.Mirror;
     o.Striping = c.Striping;
+    o.Scene = c.Scene;
     return o;
 }
 
@@ -80,6 +86,8 @@ const TCase Found[] = {
      30, 4516, 900, false, false, true},
     {"detector rows that differ every 10 rows: striping repeats like 1 km scans", "250m", 200, 25,
      0, 2000, false, false, false, 0.02},
+    {"overcast and through JPEG: the boundary rows alone are too faint to tell, none", "500m", 280,
+     5, 0, 0, false, false, false, 0, 75, TSceneKind::Overcast},
 };
 
 TEST(DetectScanPattern, ClassAndPhaseOfGeneratedSwaths) {
@@ -114,6 +122,74 @@ TEST(DetectScanPattern, FeaturelessSeaGivesNone) {
         EXPECT_FALSE(found.Class.has_value()) << c.Resolution << ", noise " << c.Noise;
         EXPECT_EQ(found.Phase, 0);
         EXPECT_LT(found.Confidence, 0.5) << c.Resolution << ", noise " << c.Noise;
+    }
+}
+
+// Rows that repeat the same way at every column, as no scanner makes them: a bow-tie's
+// overlap grows from the swath centre towards either edge.
+struct TRepeatCase {
+    const char* Fault;  // what a detector that only looks down the rows answers
+    TRepeatKind Kind;
+    int Period, Kept;
+    double PixelKm;
+    int Rows;
+    int JpegQuality = 0;
+    int Width = 480;
+};
+
+const TRepeatCase Repeats[] = {
+    {"pixels enlarged to squares of 5: a jump every 5 rows says 2km phase 0",
+     TRepeatKind::EnlargedBlocks, 5, 0, 1, 320},
+    {"squares of 10: 1km phase 0", TRepeatKind::EnlargedBlocks, 10, 0, 1, 320},
+    {"squares of 20: 500m phase 0", TRepeatKind::EnlargedBlocks, 20, 0, 1, 320},
+    {"squares of 40: 250m phase 0", TRepeatKind::EnlargedBlocks, 40, 0, 3, 480, 0, 600},
+    {"every row 10 times, the columns as they were: 1km phase 0", TRepeatKind::EnlargedRows, 10, 0,
+     1, 320},
+    {"every row 40 times: 250m phase 0", TRepeatKind::EnlargedRows, 40, 0, 1, 320},
+    {"every row 20 times, through JPEG: 500m phase 0", TRepeatKind::EnlargedRows, 20, 0, 1, 320,
+     75},
+    {"a checkerboard of 10-pixel squares: 1km phase 0 with full confidence",
+     TRepeatKind::Checkerboard, 10, 0, 1, 320},
+    {"a checkerboard of 40-pixel squares: 250m phase 0", TRepeatKind::Checkerboard, 40, 0, 1, 320},
+    {"scaled by 10/9 to the nearest pixel: the one row in 10 that repeats the row above sinks "
+     "like scans meeting edge to edge, 1km phase 9",
+     TRepeatKind::ScalerRows, 10, 9, 1, 320},
+    {"scaled by 5/4: 2km phase 4", TRepeatKind::ScalerRows, 5, 4, 1, 320},
+    {"JPEG at quality 10: block edges every 8 rows, and 40 rows are 5 blocks", TRepeatKind::Plain,
+     8, 0, 0.5, 320, 10},
+};
+
+TExtBitmap RepeatPicture(const TRepeatCase& c) {
+    tools::TRepeatOptions o;
+    o.Kind = c.Kind;
+    o.Width = c.Width;
+    o.Rows = c.Rows;
+    o.Period = c.Period;
+    o.Kept = c.Kept;
+    o.PixelKm = c.PixelKm;
+    o.Seed = 3;
+    TExtBitmap image;
+    tools::MakeRepeats(o, image);
+    if (c.JpegQuality) JpegRoundTrip(image, c.JpegQuality);
+    return image;
+}
+
+std::optional<TResolution> ClassWithHeight(int rows) {
+    for (int c = 0; c < ResolutionCount; ++c)
+        if (ScanHeight(ResolutionAt(c)) == rows) return ResolutionAt(c);
+    return std::nullopt;
+}
+
+TEST(DetectScanPattern, RepeatsTheSameAtEveryColumnGiveNone) {
+    for (const TRepeatCase& c : Repeats) {
+        const TExtBitmap image = RepeatPicture(c);
+        const TScanPattern found = DetectScanPattern(image);
+        EXPECT_FALSE(found.Class.has_value()) << c.Fault;
+        EXPECT_LT(found.Confidence, 0.5) << c.Fault;
+        // Nor does a class given for it make its period a phase.
+        if (const auto known = ClassWithHeight(c.Period)) {
+            EXPECT_FALSE(DetectPhase(image, *known).Phase.has_value()) << c.Fault;
+        }
     }
 }
 

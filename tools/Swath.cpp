@@ -4,32 +4,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Pixels.h"
 #include "engine/core/Parallel.h"
 
 namespace bowmend::tools {
 
 namespace {
-
-std::uint64_t Mix64(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 33);
-}
-
-// Uniform in [0, 1) from up to three integers and the seed.
-double Uniform(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint32_t seed) {
-    const std::uint64_t h = Mix64(Mix64(Mix64(a ^ (std::uint64_t{seed} << 32)) ^ b) ^ c);
-    return static_cast<double>(h >> 11) * 0x1.0p-53;
-}
-
-// Near-Gaussian with unit spread: the sum of four uniforms, centred and scaled.
-double Gaussian(int x, int y, int channel, std::uint32_t seed) {
-    double sum = 0;
-    for (int k = 0; k < 4; ++k) sum += Uniform(x, y, 4 * channel + k, seed ^ 0x5EEDu);
-    return (sum - 2) * std::sqrt(3.0);
-}
 
 double DetectorGain(const TSwathOptions& o, int detector) {
     const int period = std::min(o.Model.DetectorRows, 10);
@@ -61,22 +41,8 @@ TRgb Disguised(const TSwathOptions& o, TRgb c, int column, int row) {
     if (o.Striping != 0) factor *= DetectorGain(o, (row + o.Phase) % o.Model.DetectorRows);
     if (o.Night > 0) factor *= std::clamp(((1 - o.Night) * o.Rows - row) / 20, 0.0, 1.0);
     if (factor != 1) c = {c.R * factor, c.G * factor, c.B * factor};
-    if (o.Noise > 0)
-        c = {c.R + o.Noise * Gaussian(column, row, 0, o.Seed),
-             c.G + o.Noise * Gaussian(column, row, 1, o.Seed),
-             c.B + o.Noise * Gaussian(column, row, 2, o.Seed)};
+    if (o.Noise > 0) c = WithNoise(c, o.Noise, column, row, o.Seed);
     return c;
-}
-
-std::uint8_t Byte(double v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
-}
-
-void StorePixel(std::uint8_t* row, int x, const TRgb& c, bool grey) {
-    if (grey)
-        row[x] = Byte(0.299 * c.R + 0.587 * c.G + 0.114 * c.B);
-    else
-        row[3 * x] = Byte(c.B), row[3 * x + 1] = Byte(c.G), row[3 * x + 2] = Byte(c.R);
 }
 
 }  // namespace

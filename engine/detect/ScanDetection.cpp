@@ -8,6 +8,7 @@
 #include "RowContrast.h"
 #include "RowJumps.h"
 #include "ScanEvidence.h"
+#include "ScanOverlap.h"
 #include "engine/core/Resolution.h"
 #include "platform/Exceptions.h"
 
@@ -23,6 +24,17 @@ constexpr double MinPatternZOnBlockEdges = 8;
 constexpr double BlockEdgeZ = 3;
 // How far the best scan height must beat the next best, in standard errors.
 constexpr double MinHeightZ = 3;
+// Held-out evidence that the overlap of the scans changes across the width: a repeat the
+// same at every column is no bow-tie.
+constexpr double MinOverlapZ = 4;
+// An overlap this clear vouches for a phase half as clear as its line asks.
+constexpr double StrongOverlapZ = 6;
+constexpr double VouchedPatternShare = 0.5;
+// Where the heights differ less than MinHeightZ but at least this much, the overlap can
+// tell: every other boundary shows it, rows halfway between boundaries do not.
+constexpr double MinVouchedHeightZ = 1;
+constexpr double MinAlternateZ = 2.5;
+constexpr double MaxHalfwayZ = 2.5;
 // x is the evidence over what a finding needs: one half at the line, 0.8 at twice it.
 double Confidence(double x) { return x > 0 ? x * x / (x * x + 1) : 0; }
 
@@ -87,8 +99,55 @@ THeight FindHeight(const TFolds& folds, int fit, int anchor) {
     return {};
 }
 
+// How far the phase clears its line, in units of the line.
+double PhaseMargin(double z, double required, const TOverlap& overlap) {
+    const double vouched =
+        std::min(z / (required * VouchedPatternShare), overlap.Z / StrongOverlapZ);
+    return std::max(z / required, vouched);
+}
+
+// Scans of height s are not twice as tall (every other boundary shows the overlap), nor
+// half as tall (rows halfway between boundaries show none). No class has scans taller
+// than 40 rows, nor shorter than 5.
+bool OverlapShowsHeight(const TScanRows& rows, int s, int residue, const TOverlap& overlap) {
+    if (s < Heights[0] && std::min(overlap.Alternate[0], overlap.Alternate[1]) < MinAlternateZ)
+        return false;
+    return s % 2 != 0 || MeasureOverlap(rows, s, (residue + s / 2) % s).Z < MaxHalfwayZ;
+}
+
+double HeightMargin(const TScanRows& rows, const THeight& h, int residue, const TOverlap& o) {
+    const double x = h.Z / MinHeightZ;
+    if (x >= 1 || h.Z < MinVouchedHeightZ) return x;
+    return OverlapShowsHeight(rows, h.ScanHeight, residue, o) ? 1 : x;
+}
+
 int IndexOf(int s) {
     return static_cast<int>(std::find(Heights.begin(), Heights.end(), s) - Heights.begin());
+}
+
+// The scan height and phase the row jumps point to, with their evidence.
+struct TCandidate {
+    THeight Height;
+    TPhase Phase;
+    double Z = 0;  // of the phase, 0 where it is not one of the height's boundaries
+};
+TCandidate FindCandidate(const TFolds& folds) {
+    std::array<TPhase, HeightCount> phases;
+    int strongest = 0;
+    for (int h = 0; h < HeightCount; ++h) {
+        phases[h] = FindPhase(folds, Heights[h]);
+        if (phases[h].Z > phases[strongest].Z) strongest = h;
+    }
+    // Of the boundary rows of the 40-row cycle in that phase, the one that fits best.
+    const int fit = Heights[strongest];
+    const int anchor = BestResidue(folds.All, FoldRows, phases[strongest].Residue, fit);
+    TCandidate c;
+    c.Height = FindHeight(folds, fit, anchor);
+    const int s = c.Height.ScanHeight;
+    if (s == 0) return c;
+    c.Phase = phases[IndexOf(s)];
+    c.Z = (c.Phase.Residue - anchor) % s == 0 ? c.Phase.Z : 0;
+    return c;
 }
 
 }  // namespace
@@ -100,26 +159,18 @@ TScanPattern DetectScanPattern(const TExtBitmap& image) {
 TScanPattern DetectScanPattern(const TScanRows& rows) {
     const TRowContrast contrast = Measure(rows);
     if (contrast.Row.empty()) return {};
-    const TFolds folds(contrast);
-    std::array<TPhase, HeightCount> phases;
-    int strongest = 0;
-    for (int h = 0; h < HeightCount; ++h) {
-        phases[h] = FindPhase(folds, Heights[h]);
-        if (phases[h].Z > phases[strongest].Z) strongest = h;
-    }
-    // Of the boundary rows of the 40-row cycle in that phase, the one that fits best.
-    const int fit = Heights[strongest];
-    const int anchor = BestResidue(folds.All, FoldRows, phases[strongest].Residue, fit);
-    const THeight height = FindHeight(folds, fit, anchor);
-    const int s = height.ScanHeight;
+    const TCandidate c = FindCandidate(TFolds(contrast));
+    const int s = c.Height.ScanHeight;
     if (s == 0) return {};
-    const TPhase& phase = phases[IndexOf(s)];
-    const double z = (phase.Residue - anchor) % s == 0 ? phase.Z : 0;
+    const TOverlap overlap = MeasureOverlap(rows, s, c.Phase.Residue);
+    const double x =
+        std::min({PhaseMargin(c.Z, c.Phase.RequiredZ, overlap),
+                  HeightMargin(rows, c.Height, c.Phase.Residue, overlap), overlap.Z / MinOverlapZ});
     TScanPattern found;
-    found.Confidence = Confidence(std::min(z / phase.RequiredZ, height.Z / MinHeightZ));
-    if (z < phase.RequiredZ || height.Z < MinHeightZ) return found;
+    found.Confidence = Confidence(x);
+    if (x < 1) return found;
     found.Class = ClassWithHeight(s);
-    found.Phase = PhaseOf(phase.Residue, s);
+    found.Phase = PhaseOf(c.Phase.Residue, s);
     return found;
 }
 
@@ -135,9 +186,12 @@ TPhaseFinding DetectPhase(const TScanRows& rows, TResolution known) {
     const TRowContrast contrast = Measure(rows);
     if (contrast.Row.empty()) return {};
     const TPhase phase = FindPhase(TFolds(contrast), *s);
+    const TOverlap overlap = MeasureOverlap(rows, *s, phase.Residue);
+    const double x =
+        std::min(PhaseMargin(phase.Z, phase.RequiredZ, overlap), overlap.Z / MinOverlapZ);
     TPhaseFinding found;
-    found.Confidence = Confidence(phase.Z / phase.RequiredZ);
-    if (phase.Z >= phase.RequiredZ) found.Phase = PhaseOf(phase.Residue, *s);
+    found.Confidence = Confidence(x);
+    if (x >= 1) found.Phase = PhaseOf(phase.Residue, *s);
     return found;
 }
 
