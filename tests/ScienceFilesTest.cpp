@@ -368,5 +368,52 @@ TEST_F(ScienceFiles, Level1BFieldsByTheirSubdatasetNames) {
     }
 }
 
+// A Level 1B field is a whole number of scans tall and begins a scan on row 0: its last
+// scan is corrected as that scan alone would be, not made fill (or copies of one row).
+TEST_F(ScienceFiles, TheLastScanOfALevel1BFieldIsCorrected) {
+    if (!*BOWMEND_L1BGEN) GTEST_SKIP() << "bowmend-l1bgen was not built";
+    const std::string granule = Dir.File("MOD02.last.hdf");
+    ASSERT_EQ(
+        std::system((std::string(BOWMEND_L1BGEN) + " --scans 3 --frames 60 " + granule).c_str()),
+        0);
+    for (const char* field : {"EV_250_RefSB", "EV_1KM_RefSB"}) {
+        SCOPED_TRACE(field);
+        const std::string name =
+            "HDF4_EOS:EOS_SWATH:\"" + granule + "\":MODIS_SWATH_Type_L1B:" + field;
+        const std::string output = Dir.File(std::string(field) + ".tif");
+        const TRun run = Cli(Dir, "-o " + output + " '" + name + "'");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const TSampleImage source = ReadSamples(name), result = ReadSamples(output);
+        const int s = result.Height() / 3, top = result.Height() - s;
+        ASSERT_EQ(result.Height() % s, 0);
+        ASSERT_TRUE(s == 40 || s == 10);
+        TSampleImage last, alone;
+        last.Allocate(source.Width(), s, source.Bands(), source.Type());
+        last.BandInfo = source.BandInfo;
+        for (int b = 0; b < source.Bands(); ++b)
+            for (int y = 0; y < s; ++y)
+                std::memcpy(last.Row(b, y), source.Row(b, top + y), source.RowBytes());
+        CorrectSampleImage(
+            last, alone,
+            {.Resolution = s == 40 ? TResolution::Class250m : TResolution::Class1km, .Phase = 0},
+            BatchHooks(2));
+        for (int b = 0; b < result.Bands(); ++b) {
+            std::size_t fill = 0;
+            for (int y = 0; y < s; ++y) {
+                ASSERT_EQ(std::memcmp(result.Row(b, top + y), alone.Row(b, y), result.RowBytes()),
+                          0)
+                    << "band " << b << ", row " << top + y;
+                fill += static_cast<std::size_t>(
+                    std::count(result.RowAs<std::uint16_t>(b, top + y),
+                               result.RowAs<std::uint16_t>(b, top + y) + result.Width(), 65535));
+            }
+            EXPECT_LT(fill, std::size_t(s) * result.Width() / 2) << "band " << b;
+            EXPECT_NE(
+                std::memcmp(result.Row(b, top), result.Row(b, top + s - 1), result.RowBytes()), 0)
+                << "band " << b << ": the last scan is one row repeated";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bowmend::test

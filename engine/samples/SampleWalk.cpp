@@ -30,8 +30,11 @@ struct TPlane {
     int Band;
     TSpecialTest<T> Special;
 
-    // Rows above the image read as its top row.
-    const T* Row(int row) const { return Source.RowAs<T>(Band, std::max(row, 0)); }
+    // Rows above the image read as its top row; the row below the last band, which it
+    // reads with weight 0, as its bottom row.
+    const T* Row(int row) const {
+        return Source.RowAs<T>(Band, std::clamp(row, 0, Source.Height() - 1));
+    }
 
     T Pair(T p0, T p1, float w) const {
         if (Special.Any()) {
@@ -132,7 +135,7 @@ void WalkSampleBands(const TSampleImage& source, TSampleImage& dest,
                      int threads) {
     const TWalk walk{source, dest, settings,
                      TBandWalk(source.Height(), scanHeight, settings.Phase, settings.Full,
-                               TLastBand::RowBelowInside, settings.Part),
+                               TLastBand::RowsInside, settings.Part),
                      scanHeight};
     report(0, walk.Bands.BandCount());
     WithSampleType(source.Type(), [&](auto type) {
