@@ -8,7 +8,6 @@
 #include "engine/core/ResultSize.h"
 #include "engine/pictures/CorrectionRun.h"
 #include "engine/samples/SampleCorrection.h"
-#include "platform/Version.h"
 
 namespace bowmend {
 
@@ -28,9 +27,17 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
 // Writes a corrected image as the plan says: its output, kind and quality.
 void WriteCorrected(TCorrectedImage& result, const TPlan& plan) {
     if (result.IsSamples)
-        WriteResultImage(result.Samples, plan.Output, plan.OutputKind);
+        WriteResultImage(result.Samples, plan.Output, plan.OutputKind,
+                         plan.Options.CreationOptions);
     else
         WriteResultImage(result.Image, plan.Output, plan.OutputKind, plan.Options.Quality);
+}
+
+std::string DroppedGeoreference(const TInputImage& input, const TCorrectedImage& result) {
+    if (!input.IsSamples() || result.Samples.Width() == input.Samples.Width()) return {};
+    const TGeoreference& georeference = input.Samples.Georeference;
+    return DroppedGeoreferenceWarning(georeference.Transform.has_value(),
+                                      georeference.ControlPoints.size());
 }
 
 void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
@@ -45,7 +52,7 @@ void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
     job.OutputPath = plan.Output;
     job.Warning = JoinedWarnings(
         MissingRowsWarning(input.IsSamples() ? 0 : input.Image.MissingRows, input.Height()),
-        job.Chosen.Warning);
+        JoinedWarnings(DroppedGeoreference(input, result), job.Chosen.Warning));
 }
 
 // One file must not end a batch: every failure, running out of memory too, is the
@@ -67,17 +74,6 @@ TJobResult Guarded(const Run& run) {
 }
 
 }  // namespace
-
-// What the result says of how it was made, so a later reader can tell.
-std::vector<TMetadataItem> ProcessingNote(const TCorrectionSettings& settings) {
-    const std::string_view name =
-        settings.Resolution ? ResolutionName(*settings.Resolution) : "none";
-    return {{"", "CLASS", std::string(name)},
-            {"", "PHASE", std::to_string(settings.Phase)},
-            {"", "GEOMETRY", settings.CorrectGeometry ? "on" : "off"},
-            {"", "NEAREST", settings.Nearest ? "on" : "off"},
-            {"", "VERSION", std::string("Bowmend ") + FileVersion}};
-}
 
 TChosenSettings ChooseSettingsFor(const TPlan& plan, const TInputImage& input) {
     const TScanGuess guess = GuessScanPattern(plan.Input, input.Width(), plan.Options.Guess);

@@ -26,6 +26,10 @@
 
 namespace bowmend {
 
+// Whether an image goes the picture way: 8-bit unsigned samples, no band with a fill
+// value or a valid range.
+bool CorrectedAsPictures(const TSampleHeader& header);
+
 // result is allocated here: the source's size, or with Geometry the widened width.
 // Raises EInvalidGraphic before allocating when a result would pass the 2 GiB cap.
 // Band information and metadata are carried over; the georeference only when the

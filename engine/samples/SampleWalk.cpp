@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SampleBandRow.h"
 #include "SampleBlend.h"
-#include "SampleKernel.h"
 #include "SampleTypes.h"
 #include "SpecialTest.h"
 #include "engine/core/BandPlan.h"
@@ -32,40 +32,10 @@ struct TPlane {
 
     // Rows above the image read as its top row; the row below the last band, which it
     // reads with weight 0, as its bottom row.
-    const T* Row(int row) const {
+    const T* operator()(int row) const {
         return Source.RowAs<T>(Band, std::clamp(row, 0, Source.Height() - 1));
     }
-
-    T Pair(T p0, T p1, float w) const {
-        if (Special.Any()) {
-            const bool s0 = Special(p0), s1 = Special(p1);
-            if (s0 || s1) return SpecialPair(p0, p1, s0, s1, w);
-        }
-        return BandBlend(p0, p1, w);
-    }
 };
-
-// Band row i of the band that begins at source row v.
-template <class T>
-void RemapRow(const TBandPlan& plan, int i, int v, const TPlane<T>& plane, T* out) {
-    const float* w = plan.Weights(i);
-    for (const TBandPlan::TRun& run : plan.Runs(i)) {
-        const T* p0 = plane.Row(v + run.SourceRow);
-        const T* p1 = plane.Row(v + run.SourceRow + 1);
-        BlendSamples(p0 + run.First, p1 + run.First, w + run.First, out + run.First,
-                     run.Last - run.First);
-        if (!plane.Special.Any()) continue;
-        for (int c = run.First; c < run.Last; ++c) {
-            const bool s0 = plane.Special(p0[c]), s1 = plane.Special(p1[c]);
-            if (s0 || s1) out[c] = SpecialPair(p0[c], p1[c], s0, s1, w[c]);
-        }
-    }
-    for (const TBandPlan::TInexact& e : plan.Inexact(i)) {
-        const T* p0 = plane.Row(v + e.SourceRow);
-        const T* p1 = plane.Row(v + e.SourceRow + 1);
-        out[e.Column] = plane.Pair(p0[e.Column], p1[e.Column], w[e.Column]);
-    }
-}
 
 // A band outside a preview's window shows its source rows unchanged.
 void CopyBand(const TWalk& walk, int v) {
@@ -84,7 +54,7 @@ void RemapBands(const TWalk& walk, const TBandPlan& plan, const std::vector<TPla
             const int r = v + i;
             if (r < 0 || r >= walk.Dest.Height()) continue;
             for (const TPlane<T>& plane : planes)
-                RemapRow(plan, i, v, plane, walk.Dest.RowAs<T>(plane.Band, r));
+                RemapSampleRow(plan, i, v, plane, plane.Special, walk.Dest.RowAs<T>(plane.Band, r));
         }
 }
 
