@@ -11,19 +11,17 @@
 
 namespace bowmend {
 
-// Band row i of the band that begins at source row v into out. rows(r) gives the
-// band's source row r as T*, for r from v to v + s.
 template <class T, class Rows>
 void RemapSampleRow(const TBandPlan& plan, int i, int v, const Rows& rows,
                     const TSpecialTest<T>& special, T* out) {
     const float* w = plan.Weights(i);
     for (const TBandPlan::TRun& run : plan.Runs(i)) {
+        const int from = run.First, to = run.Last;
         const T* p0 = rows(v + run.SourceRow);
         const T* p1 = rows(v + run.SourceRow + 1);
-        BlendSamples(p0 + run.First, p1 + run.First, w + run.First, out + run.First,
-                     run.Last - run.First);
+        BlendSamples(p0 + from, p1 + from, w + from, out + from, to - from);
         if (!special.Any()) continue;
-        for (int c = run.First; c < run.Last; ++c) {
+        for (int c = from; c < to; ++c) {
             const bool s0 = special(p0[c]), s1 = special(p1[c]);
             if (s0 || s1) out[c] = SpecialPair(p0[c], p1[c], s0, s1, w[c]);
         }

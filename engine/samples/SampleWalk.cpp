@@ -26,15 +26,23 @@ struct TWalk {
 
 template <class T>
 struct TPlane {
-    const TSampleImage& Source;
-    int Band;
-    TSpecialTest<T> Special;
+    TPlane(const TSampleImage& source, int band)
+        : Band(band),
+          Special(SpecialOf(source, band)),
+          Rows(reinterpret_cast<const T*>(source.Plane(band))),
+          Width(source.Width()),
+          Height(source.Height()) {}
 
     // Rows above the image read as its top row; the row below the last band, which it
     // reads with weight 0, as its bottom row.
     const T* operator()(int row) const {
-        return Source.RowAs<T>(Band, std::clamp(row, 0, Source.Height() - 1));
+        return Rows + std::size_t(std::clamp(row, 0, Height - 1)) * std::size_t(Width);
     }
+
+    int Band;
+    TSpecialTest<T> Special;
+    const T* Rows;
+    int Width, Height;
 };
 
 // A band outside a preview's window shows its source rows unchanged.
@@ -45,25 +53,25 @@ void CopyBand(const TWalk& walk, int v) {
             std::memcpy(walk.Dest.Row(b, r), walk.Source.Row(b, r), walk.Source.RowBytes());
 }
 
-// Row by row across the bands, so each row's weights are read from cache for all of them.
 template <class T>
 void RemapBands(const TWalk& walk, const TBandPlan& plan, const std::vector<TPlane<T>>& planes,
                 const std::vector<int>& starts) {
-    for (int i = 0; i < walk.S; ++i)
-        for (int v : starts) {
-            const int r = v + i;
-            if (r < 0 || r >= walk.Dest.Height()) continue;
-            for (const TPlane<T>& plane : planes)
-                RemapSampleRow(plan, i, v, plane, plane.Special, walk.Dest.RowAs<T>(plane.Band, r));
-        }
+    // Band after band, plane after plane: the source and result rows of one band stay in
+    // the processor's cache while its rows are made.
+    const int h = walk.Dest.Height();
+    for (int v : starts)
+        for (const TPlane<T>& plane : planes)
+            for (int i = std::max(0, -v); i < walk.S && v + i < h; ++i) {
+                RemapSampleRow(plan, i, v, plane, plane.Special,
+                               walk.Dest.RowAs<T>(plane.Band, v + i));
+            }
 }
 
 template <class T>
 void Walk(const TWalk& walk, TProgressReport& report, int threads) {
     const TBandPlan plan(walk.Source.Width(), walk.S, walk.Settings.Nearest, threads);
     std::vector<TPlane<T>> planes;
-    for (int b = 0; b < walk.Source.Bands(); ++b)
-        planes.push_back({walk.Source, b, TSpecialTest<T>(SpecialOf(walk.Source, b))});
+    for (int b = 0; b < walk.Source.Bands(); ++b) planes.emplace_back(walk.Source, b);
     const auto sortBand = [&](int k, std::vector<int>& corrected) {
         if (!walk.Bands.Admitted(k)) return;
         if (walk.Bands.Corrected(k))

@@ -78,23 +78,27 @@ private:
     void Batch(TSampleSourceRows& rows, int first, int last, const TEmit& emit) {
         const int h = FHeader.Height;
         FBase = FWalk.Start(first);
-        // Row by row across the bands, so each row's weights are read from cache for all.
-        for (int i = 0; i < FS; ++i)
-            for (int k = first; k < last; ++k) {
-                const int v = FWalk.Start(k), r = v + i;
-                if (r < 0 || r >= h) continue;
-                for (int b = 0; b < FHeader.Bands; ++b) {
-                    if (!FWalk.Corrected(k)) {
-                        std::memcpy(Buffered(b, r), rows.Row(b, r), FHeader.RowBytes());
-                        continue;
-                    }
-                    const auto source = [&](int row) {
-                        return reinterpret_cast<const T*>(rows.Row(b, row));
-                    };
+        for (int k = first; k < last; ++k) {
+            const int v = FWalk.Start(k);
+            if (FWalk.Corrected(k)) continue;
+            for (int r = std::max(v, 0); r < std::min(v + FS, h); ++r)
+                for (int b = 0; b < FHeader.Bands; ++b)
+                    std::memcpy(Buffered(b, r), rows.Row(b, r), FHeader.RowBytes());
+        }
+        // Band after band, as the whole walk goes (SampleWalk.cpp).
+        for (int k = first; k < last; ++k) {
+            if (!FWalk.Corrected(k)) continue;
+            const int v = FWalk.Start(k);
+            for (int b = 0; b < FHeader.Bands; ++b) {
+                // The band's rows v .. v + s, found once.
+                for (int j = 0; j <= FS; ++j)
+                    FBandRows[std::size_t(j)] = reinterpret_cast<const T*>(rows.Row(b, v + j));
+                const auto source = [&](int row) { return FBandRows[std::size_t(row - v)]; };
+                for (int i = std::max(0, -v); i < FS && v + i < h; ++i)
                     RemapSampleRow<T>(FPlan, i, v, source, FSpecial[std::size_t(b)],
-                                      Buffered(b, r));
-                }
+                                      Buffered(b, v + i));
             }
+        }
         const int from = std::max(FBase, 0), to = std::min(FWalk.Start(last - 1) + FS, h);
         if (first == FWalk.FirstAdmitted())
             for (int r = 0; r < FWalk.CoveredTop(); ++r) EmitFilled(r, FWalk.CoveredTop(), emit);
@@ -142,6 +146,7 @@ private:
     std::vector<std::optional<std::vector<T>>> FFill;
     std::vector<std::uint8_t> FBuffer;
     std::vector<const std::uint8_t*> FRows;
+    std::vector<const T*> FBandRows = std::vector<const T*>(std::size_t(FS) + 1);
 };
 
 }  // namespace
