@@ -5,6 +5,7 @@
 #include "DetectionJob.h"
 #include "InputReading.h"
 #include "StreamedJob.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/ResultSize.h"
 #include "engine/pictures/CorrectionRun.h"
 #include "engine/samples/SampleCorrection.h"
@@ -25,10 +26,10 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
 }
 
 // Writes a corrected image as the plan says: its output, kind and quality.
-void WriteCorrected(TCorrectedImage& result, const TPlan& plan) {
+void WriteCorrected(TCorrectedImage& result, const TPlan& plan, int threads) {
     if (result.IsSamples)
-        WriteResultImage(result.Samples, plan.Output, plan.OutputKind,
-                         plan.Options.CreationOptions);
+        WriteResultImage(result.Samples, plan.Output, plan.OutputKind, plan.Options.CreationOptions,
+                         threads);
     else
         WriteResultImage(result.Image, plan.Output, plan.OutputKind, plan.Options.Quality);
 }
@@ -47,7 +48,7 @@ void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
     job.Chosen = ChooseSettingsFor(plan, input);
     TCorrectedImage result;
     CorrectInput(input, job.Chosen.Settings, hooks, result);
-    WriteCorrected(result, plan);
+    WriteCorrected(result, plan, EffectiveThreads(hooks.Threads));
     job.Written = true;
     job.OutputPath = plan.Output;
     job.Warning = JoinedWarnings(

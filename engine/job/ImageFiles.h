@@ -71,13 +71,15 @@ struct TInputImage {
 // defaults, raster/gdal/GDALFiles.h). Raises with the reason; an empty image is refused.
 void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind,
                       int jpegQuality = JpegQuality);
+// threads: how many GDAL may compress on, the bytes the same for any number.
 void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind,
-                      const std::vector<std::string>& creationOptions = {});
+                      const std::vector<std::string>& creationOptions = {}, int threads = 1);
 
 // A writer of a science result's rows, the file made at once; raises as WriteResultImage.
 std::unique_ptr<TSampleRowWriter> CreateResultRows(const std::string& outputPath, TImageKind kind,
                                                    const TSampleHeader& header,
-                                                   const std::vector<std::string>& creationOptions);
+                                                   const std::vector<std::string>& creationOptions,
+                                                   int threads = 1);
 
 // Raises Exception of kind Usage with GDAL's reason for creation options the format of
 // kind does not take, and of kind Unsupported where this build cannot write it.

@@ -6,6 +6,7 @@
 #include "InputReading.h"
 #include "ProcessingNote.h"
 #include "SettingsChoice.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/ResultSize.h"
 #include "engine/detect/GatheredRows.h"
 #include "engine/stream/SampleRun.h"
@@ -49,7 +50,8 @@ bool RunStreamedSamples(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& 
         for (const TMetadataItem& item : ProcessingNote(chosen.Settings))
             AddProcessingNote(result.Metadata, item.Key, item.Value);
         const auto writer =
-            CreateResultRows(plan.Output, plan.OutputKind, result, plan.Options.CreationOptions);
+            CreateResultRows(plan.Output, plan.OutputKind, result, plan.Options.CreationOptions,
+                             EffectiveThreads(hooks.Threads));
         run->Run(*writer);
     } catch (...) {
         if (run)

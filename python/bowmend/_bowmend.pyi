@@ -1,7 +1,7 @@
 """The extension's face for type checkers; the package's public functions check the
 arguments before they come here."""
 
-from typing import Any, Dict, Optional, Tuple
+from typing import Any, Dict, List, Optional, Tuple
 
 import numpy.typing as npt
 
@@ -25,6 +25,9 @@ class Options:
     fill: Optional[float]
     valid_range: Optional[Tuple[float, float]]
     threads: int
+    format: str
+    creation_options: List[str]
+    bands: List[int]
     def __init__(self) -> None: ...
 
 def check_class(text: str) -> None: ...

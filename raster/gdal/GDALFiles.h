@@ -23,6 +23,9 @@ enum class TGdalFormat { GeoTIFF, PNG, COG };
 struct TGdalOutput {
     TGdalFormat Format = TGdalFormat::GeoTIFF;
     std::vector<std::string> CreationOptions;
+    // Threads GDAL may compress blocks on (GDAL_NUM_THREADS), unless the options say; the
+    // file's bytes are the same for any number.
+    int Threads = 1;
 };
 
 // Opens a local file, or a subdataset by the name GDAL gives it, for example
@@ -76,7 +79,7 @@ std::vector<std::string> GdalSubdatasetNames(const std::string& name);
 void WriteGdalImage(const TSampleImage& image, const std::string& path,
                     const TGdalOutput& output = {});
 inline void WriteGdalImage(const TSampleImage& image, const std::string& path, TGdalFormat format) {
-    WriteGdalImage(image, path, TGdalOutput{format, {}});
+    WriteGdalImage(image, path, TGdalOutput{format, {}, 1});
 }
 // A writer of rows of an image of that header, the file made at once (raising as
 // WriteGdalImage does); the rows come in blocks of the writer's BlockRows.

@@ -201,9 +201,10 @@ std::string InTermsOfTarget(std::string message, const std::string& temporary,
 // messages caught, the atomic target.
 class TWriteScope {
 public:
-    explicit TWriteScope(const std::string& path)
+    TWriteScope(const std::string& path, int threads)
         : FNoSideFiles("GDAL_PAM_ENABLED", "NO", false),
           FNoSpaceCheck("CHECK_DISK_FREE_SPACE", "FALSE", false),
+          FThreads("GDAL_NUM_THREADS", std::to_string(std::max(threads, 1)).c_str(), false),
           FPath(path),
           FTarget(path),
           FTemporary(FTarget.NameForLibraries()) {}
@@ -223,6 +224,8 @@ private:
     // Whatever a format cannot hold is left out, never put into a side file; the
     // temporary file's folder says nothing of the disk's room.
     CPLConfigOptionSetter FNoSideFiles, FNoSpaceCheck;
+    // The threads the drivers compress blocks on.
+    CPLConfigOptionSetter FThreads;
     TGdalErrors FErrors;
     std::string FPath;
     // As the pictures are: nothing under any name until complete, nothing left after
@@ -262,7 +265,7 @@ bool WriteBlocks(GDALDataset& dataset, const TSampleHeader& header, int blockRow
 class TGdalRows final : public TSampleRowWriter {
 public:
     TGdalRows(const std::string& path, const TSampleHeader& header, const TGdalOutput& output)
-        : FHeader(header), FOutput(output), FScope(path) {
+        : FHeader(header), FOutput(output), FScope(path, output.Threads) {
         CheckWritable(header, output.Format);
         DriverFor(output.Format);
         if (output.Format == TGdalFormat::GeoTIFF)
