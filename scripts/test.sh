@@ -14,9 +14,10 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWMEND_SA
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 
-# The Debian packages, from their own clean optimised build, checked without installing.
+# The Debian packages, from their own clean optimised build: their contents, lintian, and
+# an install and removal that must leave nothing behind.
 bash scripts/package.sh >/dev/null
-bash tests/package_check.sh build/package
+BOWMEND_INSTALL_CHECK=1 bash tests/package_check.sh build/package
 
 # The Python module's tests, on the optimised build (the sanitized one cannot load it
 # into an uninstrumented interpreter).
