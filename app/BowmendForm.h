@@ -267,6 +267,8 @@ private:
     QString FDetection;
     // How the class and phase were chosen when the file was loaded.
     QString FChoice;
+    // What the reading of the file shown found wrong with it (rows missing, damage).
+    QString FReadWarning;
     // The settings the result shown was made with; none before the first run.
     std::optional<TCorrectionSettings> FResultSettings;
     // The caption before any file's name.

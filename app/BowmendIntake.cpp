@@ -177,7 +177,7 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     try {
         TBusyCursor cursor;
         TIdlePriorityScope priority(true);
-        TPlan plan = PlanFile(fileName, {});
+        TPlan plan = PlanInput(fileName);
         ReadInput(plan, input);
         // Science samples are shown through a picture of them, made before anything
         // changes.
@@ -189,6 +189,7 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
         return false;
     }
     TakeScanPattern(input);
+    FReadWarning = QString::fromStdString(InputWarning(input));
     FSourceImage->Swap(input.Image);
     FSourceImage->Modified();
     FSourceKind = input.Kind;

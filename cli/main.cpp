@@ -92,28 +92,26 @@ struct TBatch {
 };
 
 // Every file planned before any runs: files that cannot be planned, and files whose
-// result would overwrite an earlier file's, fail here.
+// result would replace another input or an earlier file's result, fail here.
 TBatch PlanAll(const TCliOptions& options) {
     TBatch batch;
-    TOutputClaims claims;
+    std::vector<std::string> files;
     for (const std::string& path : options.Files) {
         // A second run over a glob meets the first run's results among the inputs.
-        if (options.Files.size() > 1 && IsResultName(path)) {
+        if (options.Files.size() > 1 && IsResultName(path))
             ReportFailure(path, "skipped: already a result (name it alone to correct it again)");
+        else
+            files.push_back(path);
+    }
+    std::vector<TBatchEntry> entries = PlanBatch(files, options.Job, OpenPlans);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].Plan) {
+            batch.Plans.push_back(std::move(*entries[i].Plan));
             continue;
         }
-        try {
-            TPlan plan = PlanFile(path, options.Job);
-            if (const auto earlier = claims.Claim(path, plan.Output))
-                throw Exception("its result " + plan.Output + " would replace the result of " +
-                                *earlier + "; rename one of them");
-            if (batch.Plans.size() >= OpenPlans) plan.File.reset();
-            batch.Plans.push_back(std::move(plan));
-        } catch (const Exception& e) {
-            ReportFailure(path, e.what());
-            ++batch.Failed;
-            batch.Usage = batch.Usage || e.Kind() == TErrorKind::Usage;
-        }
+        ReportFailure(files[i], entries[i].Error);
+        ++batch.Failed;
+        batch.Usage = batch.Usage || entries[i].ErrorKind == TErrorKind::Usage;
     }
     return batch;
 }

@@ -13,6 +13,7 @@
 #include "AtomicFile.h"
 #include "AtomicFileCleanup.h"
 #include "Exceptions.h"
+#include "FileExists.h"
 
 namespace bowmend {
 
@@ -39,9 +40,11 @@ void TAtomicFileWriter::Open() {
         throw EFCreateError("Cannot create file \"" + FFileName + "\". " + reason);
     };
     if (FTargetName.empty()) cannot(std::strerror(EISDIR));
-    const DWORD attributes = GetFileAttributesA(FFileName.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        cannot(std::strerror(EISDIR));
+    // Only a regular file is replaced: a folder or a device at the name stays.
+    if (const std::string what = NonFileAt(FFileName); !what.empty())
+        cannot(what == "a folder"
+                   ? std::string(std::strerror(EISDIR))
+                   : "It is " + what + ", not a regular file, and is never replaced");
 
     FHidden = false;
     for (int attempt = 1; FHandle < 0; ++attempt) {
@@ -69,6 +72,11 @@ void TAtomicFileWriter::Commit() {
     FlushBuffer();
     if (_commit(FHandle) != 0) Fail(errno);
     if (_close(std::exchange(FHandle, -1)) != 0) Fail(errno);
+    if (const std::string what = NonFileAt(FFileName); !what.empty()) {
+        Discard();
+        throw EWriteError("Error writing file \"" + FFileName + "\". It is now " + what +
+                          ", not a regular file, and is never replaced");
+    }
     if (!MoveFileExA(FTempName.c_str(), FFileName.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();

@@ -9,8 +9,11 @@
 #include "BMPBuilder.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
+#include "platform/InputFile.h"
 #include "raster/bmp/BMPFormat.h"
+#include "raster/bmp/BMPRows.h"
 #include "raster/image/ExtBitmap.h"
+#include "raster/image/Streams.h"
 
 namespace bowmend::test {
 namespace {
@@ -213,6 +216,55 @@ TEST(BmpMissingRows, CountsTheRowsACutFileLacks) {
         ASSERT_NO_THROW(LoadBytes(image, BuildBmp(c.Recipe)));
         EXPECT_EQ(image.MissingRows, c.MissingRows);
         EXPECT_EQ(image.Height(), 6);
+    }
+}
+
+// Bytes that claims to hold more than it gives: a file that shrank after it was opened.
+class TShrunkStream : public TMemoryStream {
+public:
+    TShrunkStream(std::span<const std::uint8_t> bytes, std::uint64_t claimed)
+        : TMemoryStream(bytes), FClaimed(claimed) {}
+    std::uint64_t Size() const override { return FClaimed; }
+
+private:
+    std::uint64_t FClaimed;
+};
+
+// A file that shrinks to a third once it is open lacks the rows it no longer holds,
+// whether read whole or row by row, with 8 or 24 bits.
+TEST(BmpMissingRows, AFileThatShrinksAfterItIsOpenedLacksTheRowsItLost) {
+    for (const std::uint16_t bits : {8, 24}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        TBmpRecipe r;
+        r.Width = 60;  // rows of 60 or 180 bytes: no padding
+        r.Height = 90;
+        r.Bits = bits;
+        if (bits == 8) r.Table = TestPalette(256);
+        const std::size_t stride = 60 * bits / 8;
+        r.Pixels = Pattern(stride * 90);
+        const auto bytes = BuildBmp(r);
+        const std::size_t kept = bytes.size() / 3;
+        const std::size_t pixelsAt = bytes.size() - stride * 90;
+        const int missing = 90 - static_cast<int>((kept - pixelsAt) / stride);
+        ASSERT_GT(missing, 50);
+
+        TExtBitmap image;
+        TShrunkStream shrunk(std::span<const std::uint8_t>(bytes).first(kept), bytes.size());
+        image.LoadFromStream(shrunk);
+        EXPECT_EQ(image.MissingRows, missing);
+
+        TTempDir dir;
+        const std::string file = dir.File("shrinking.bmp");
+        WriteFileBytes(file, bytes);
+        const TInputFile input(file);
+        const auto reader = OpenBmpRows(input);
+        std::filesystem::resize_file(file, kept);
+        std::vector<std::uint8_t> row(stride);
+        for (int y = 0; y < 90; ++y) {
+            std::uint8_t* rows[] = {row.data()};
+            reader->ReadRows(rows, 1);
+        }
+        EXPECT_EQ(reader->MissingRows(), missing);
     }
 }
 

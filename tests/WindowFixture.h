@@ -27,6 +27,7 @@ struct TFormBowmendProbe {
     static const TSampleImage& ResultSamples(const TFormBowmend& f) { return f.FResultSamples; }
     static int ScrollLeft(const TFormBowmend& f) { return f.FScrollLeft; }
     static int ScrollTop(const TFormBowmend& f) { return f.FScrollTop; }
+    static bool HasResult(const TFormBowmend& f) { return f.FHasResult; }
 };
 
 namespace test {

@@ -43,9 +43,7 @@ void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
     WriteCorrected(result, plan);
     job.Written = true;
     job.OutputPath = plan.Output;
-    job.Warning = JoinedWarnings(
-        MissingRowsWarning(input.IsSamples() ? 0 : input.Image.MissingRows, input.Height()),
-        job.Chosen.Warning);
+    job.Warning = JoinedWarnings(InputWarning(input), job.Chosen.Warning);
 }
 
 // One file must not end a batch: every failure, running out of memory too, is the

@@ -50,8 +50,13 @@ void ReadInput(TPlan& plan, TInputImage& input) {
     input.Kind = plan.InputKind;
 }
 
+std::string InputWarning(const TInputImage& input) {
+    if (input.IsSamples()) return {};
+    return ReadingWarning(input.Image.MissingRows, input.Height(), input.Image.Damage);
+}
+
 void OpenInputImage(const std::string& path, TInputImage& input) {
-    TPlan plan = PlanFile(path, {});
+    TPlan plan = PlanInput(path);
     ReadInput(plan, input);
 }
 

@@ -17,7 +17,11 @@ namespace bowmend {
 // short is read as far as it goes; the image's MissingRows says how many rows it lacked.
 void ReadInput(TPlan& plan, TInputImage& input);
 
-// PlanFile and ReadInput in one, for callers that only read.
+// What the user should know of an input read all the same: rows its data did not reach,
+// damage the decoder read past (see ReadingWarning); empty for a whole file.
+std::string InputWarning(const TInputImage& input);
+
+// PlanInput and ReadInput in one, for callers that only read.
 void OpenInputImage(const std::string& path, TInputImage& input);
 
 // The names of the datasets a container holds, in the container's order; none for a

@@ -35,7 +35,7 @@ struct TPlane {
 
     T Pair(T p0, T p1, float w) const {
         if (Special.Any()) {
-            const bool s0 = Special(p0), s1 = Special(p1);
+            const bool s0 = Special.NeverBlended(p0), s1 = Special.NeverBlended(p1);
             if (s0 || s1) return SpecialPair(p0, p1, s0, s1, w);
         }
         return BandBlend(p0, p1, w);
@@ -53,7 +53,8 @@ void RemapRow(const TBandPlan& plan, int i, int v, const TPlane<T>& plane, T* ou
                      run.Last - run.First);
         if (!plane.Special.Any()) continue;
         for (int c = run.First; c < run.Last; ++c) {
-            const bool s0 = plane.Special(p0[c]), s1 = plane.Special(p1[c]);
+            const bool s0 = plane.Special.NeverBlended(p0[c]),
+                       s1 = plane.Special.NeverBlended(p1[c]);
             if (s0 || s1) out[c] = SpecialPair(p0[c], p1[c], s0, s1, w[c]);
         }
     }

@@ -161,4 +161,5 @@ def correct_file(path: PathName, output: Optional[PathName] = None, *,
     source = _checks.path("path", path)
     target = "" if output is None else _checks.path("output", output)
     options = _checks.options(resolution, phase, geometry, preview, nearest, threads_=threads)
-    return CorrectedFile(*_bowmend.correct_file(source, target, options))
+    return CorrectedFile(*_bowmend.correct_file(os.fsencode(source), os.fsencode(target),
+                                                options))

@@ -1,7 +1,7 @@
 """The extension's face for type checkers; the package's public functions check the
 arguments before they come here."""
 
-from typing import Any, Dict, Optional, Tuple
+from typing import Any, Dict, List, Optional, Tuple
 
 import numpy.typing as npt
 
@@ -34,8 +34,9 @@ def correct(image: npt.NDArray[Any],
 def detect(image: npt.NDArray[Any], fill: Optional[float],
            valid_range: Optional[Tuple[float, float]]
            ) -> Tuple[Optional[str], Optional[int], float]: ...
-def correct_file(path: str, output: str,
+def correct_file(path: bytes, output: bytes,
                  options: Options) -> Tuple[str, str, Optional[str], int]: ...
+def batch_conflicts(paths: List[bytes], options: Options) -> List[Optional[str]]: ...
 def plan_parts(width: int, height: int, rows: int, options: Options) -> Dict[str, Any]: ...
 def correct_part(image: npt.NDArray[Any], top: int, height: int, first: int, last: int,
                  options: Options) -> npt.NDArray[Any]: ...

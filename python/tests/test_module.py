@@ -2,12 +2,13 @@
 
 import os
 import subprocess
+import sys
 
 import numpy as np
 import pytest
 
 import bowmend
-from conftest import CLI, read_bmp, run_cli, swathgen
+from conftest import CLI, damage_jpeg, read_bmp, run_cli, swathgen
 
 CASES = [(resolution, phase, geometry)
          for resolution in bowmend.RESOLUTIONS
@@ -238,3 +239,43 @@ def test_a_reader_that_crashes_fails_the_file_not_the_interpreter(swaths, tmp_pa
         bowmend.correct_file(crashing)
     output = tmp_path / "after.bmp"
     assert bowmend.correct_file(swaths["colour"], output, resolution="1km") == str(output)
+
+
+def test_an_output_that_is_no_file_is_refused_before_anything_is_read(swaths, tmp_path):
+    fifo = tmp_path / "fifo.bmp"
+    os.mkfifo(fifo)
+    for path in (swaths["colour"], tmp_path / "missing.bmp"):
+        with pytest.raises(bowmend.Error, match="fifo.bmp is a FIFO, not a file"):
+            bowmend.correct_file(path, fifo, resolution="1km")
+    source = tmp_path / "pass.bmp"
+    source.write_bytes(swaths["colour"].read_bytes())
+    os.mkfifo(tmp_path / "pass.bowfix.bmp")
+    with pytest.raises(bowmend.Error, match="pass.bowfix.bmp is a FIFO, not a file"):
+        bowmend.correct_file(source, resolution="1km")
+    assert fifo.is_fifo() and (tmp_path / "pass.bowfix.bmp").is_fifo()
+
+
+def test_a_damaged_file_written_all_the_same_warns(tmp_path):
+    damaged = tmp_path / "damaged.1km.jpg"
+    swathgen(damaged, rows=100)
+    damage_jpeg(damaged)
+    with pytest.warns(UserWarning, match="the file is damaged: Corrupt JPEG data: bad Huffman code"):
+        bowmend.correct_file(damaged, tmp_path / "out.jpg")
+
+
+def test_a_picture_whose_result_passes_the_cap_is_refused_before_it_is_copied():
+    # The array's pages are never touched by numpy; a copy of them would be 1.6 GB.
+    script = """
+import resource, numpy as np, bowmend
+image = np.zeros((40000, 40000), np.uint8)
+try:
+    bowmend.correct(image, "1km")
+except bowmend.ImageError as error:
+    print(error)
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024)
+"""
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    said, peak = run.stdout.strip().splitlines()
+    assert "40000 x 40000 pixels at 24 bits need more than 2 GiB" in said
+    assert int(peak) < 400, f"{peak} MB at the peak"
