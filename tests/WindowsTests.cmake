@@ -1,0 +1,36 @@
+# The unit tests of a Windows build: platform, raster, JPEG, engine, streamed runs, the
+# scan detection where the swath generator is built, and the registry store on the
+# system registry. Included by tests/CMakeLists.txt, which defines bowmend_test.
+
+bowmend_test(platform_tests
+  SOURCES IPLRemapTest.cpp BusyTest.cpp AtomicFileWin32Test.cpp
+  LIBS bowmend_platform)
+bowmend_test(raster_tests
+  SOURCES ExtBitmapTest.cpp BMPReadTest.cpp BMPHostileTest.cpp BMPWriteTest.cpp
+          IPLBridgeTest.cpp
+  LIBS bowmend_raster)
+
+find_package(JPEG REQUIRED)
+bowmend_test(jpeg_tests
+  SOURCES JPEGReadTest.cpp JPEGHostileTest.cpp JPEGWriteTest.cpp IJLTest.cpp JPEGFixtures.cpp
+          JPEGCompare.cpp
+  LIBS bowmend_raster JPEG::JPEG)
+
+bowmend_test(engine_tests
+  SOURCES BandKernelTest.cpp BandWalkTest.cpp BowTieModelTest.cpp StripRemapTest.cpp
+          CorrectionRunTest.cpp
+          GeometryTest.cpp DarkLinesTest.cpp FileRulesTest.cpp SampleKernelTest.cpp
+          SampleCorrectionTest.cpp SampleDisplayTest.cpp ImagePartsTest.cpp
+  LIBS bowmend_engine)
+
+bowmend_test(stream_tests
+  SOURCES StreamedJobTest.cpp StreamedRunTest.cpp PictureRowsTest.cpp JPEGFixtures.cpp
+  LIBS bowmend_engine JPEG::JPEG)
+
+if(TARGET bowmend_swath)
+  bowmend_test(detection_tests SOURCES ScanDetectionTest.cpp LIBS bowmend_swath)
+endif()
+
+bowmend_test(registry_tests
+  SOURCES RegistryTextTest.cpp RegistryWin32Test.cpp
+  LIBS bowmend_platform)
