@@ -79,8 +79,10 @@ if [ ! -f "$jpeg/lib/libjpeg.a" ]; then
   # the Linux build's.
   cmake -S "$src"/libjpeg-turbo-*/ -B "$src/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON >"$src/configure.log"
-  cmake --build "$src/build" --target jpeg-static >"$src/build.log"
+    -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON -DCMAKE_INSTALL_PREFIX="$jpeg" \
+    >"$src/build.log" 2>&1 &&
+    cmake --build "$src/build" --target jpeg-static >>"$src/build.log" 2>&1 ||
+    { cat "$src/build.log"; exit 1; }
   mkdir -p "$jpeg/include" "$jpeg/lib"
   cp "$src"/libjpeg-turbo-*/{jpeglib.h,jerror.h,jmorecfg.h} "$src/build/jconfig.h" "$jpeg/include/"
   cp "$src/build/libjpeg.a" "$jpeg/lib/"
@@ -120,12 +122,16 @@ name=bowmend-cli-$version-windows-$arch
 rm -rf "${out:?}/$name" "$out/$name.zip"
 mkdir -p "$out/$name"
 cp "$build/cli/bowmend-cli.exe" "$out/$name/"
-# The README's Windows section and its command-line section, without what needs GDAL,
+# The README's Windows section, then its command-line section without what needs GDAL,
 # with Windows line ends.
-awk '/^## /         { keep = ($0 == "## The command line on Windows" || $0 == "## The command line") }
-     /^### /        { if ($0 ~ /^### Science rasters/) skip = 1; else skip = 0 }
-     /^## /         { skip = 0 }
-     keep && !skip' README.md | sed 's/$/\r/' >"$out/$name/README.txt"
+section() {  # the README's section of that title, without its science-raster part
+  awk -v title="$1" '/^## / { keep = ($0 == "## " title); skip = 0 }
+                     /^### Science rasters/ { skip = 1 }
+                     /^### / && !/^### Science rasters/ { skip = 0 }
+                     keep && !skip' README.md
+}
+{ section "The command line on Windows"; section "The command line"; } | sed 's/$/\r/' \
+  >"$out/$name/README.txt"
 (cd "$out" && zip -q -X -r "$name.zip" "$name")
 stamp "$out/$name.zip"
 unzip -l "$out/$name.zip"

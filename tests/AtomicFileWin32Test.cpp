@@ -127,7 +127,9 @@ TEST(AtomicFileWin32, NoTargetRaisesBeforeAnythingIsWritten) {
         } catch (const EFCreateError& error) {
             const std::string what = error.what();
             EXPECT_EQ(what.rfind("Cannot create file \"" + c.File + "\". ", 0), 0u) << what;
-            if (c.Reason != nullptr) EXPECT_NE(what.find(c.Reason), std::string::npos) << what;
+            if (c.Reason != nullptr) {
+                EXPECT_NE(what.find(c.Reason), std::string::npos) << what;
+            }
         }
         EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{"folder.bmp"}) << c.Name;
     }
@@ -198,7 +200,9 @@ TEST(AtomicFileWin32, AKilledWriterLeavesTheFolderAsItWas) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const bool underWay = std::filesystem::exists(NativePath(ready));
     // Under way, the temporary file is there beside the old one.
-    if (underWay) EXPECT_EQ(FilesIn(dir.Path()).size(), before.size() + 1);
+    if (underWay) {
+        EXPECT_EQ(FilesIn(dir.Path()).size(), before.size() + 1);
+    }
     TerminateProcess(child.hProcess, 9);
     WaitForSingleObject(child.hProcess, 30000);
     DWORD status = 0;
