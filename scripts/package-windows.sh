@@ -11,8 +11,6 @@
 #   bash scripts/package-windows.sh --test [LINUX]  # the same build with the unit tests,
 #       run under Wine with the command line's checks against the Linux build in LINUX
 #       (default build/package, which scripts/package.sh makes), then the zip
-#   bash scripts/package-windows.sh --arch i686     # 32-bit; built, not tested (its
-#       programs need 32-bit Wine, which needs the i386 architecture in dpkg)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -22,18 +20,11 @@ test=false
 linux=build/package
 while (($# > 0)); do
   case "$1" in
-    --arch) arch=$2; shift 2 ;;
     --test) test=true; shift; if (($# > 0)) && [[ $1 != --* ]]; then linux=$1; shift; fi ;;
-    *) echo "usage: $0 [--arch x86_64|i686] [--test [LINUX_BUILD]]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--test [LINUX_BUILD]]" >&2; exit 2 ;;
   esac
 done
-case "$arch" in
-  x86_64) packages=("${BOWMEND_WINDOWS_PACKAGES[@]}") ;;
-  i686) packages=(g++-mingw-w64-i686-posix nasm dpkg-dev zip)
-        if $test; then echo "The i686 build is not tested here (no 32-bit Wine)" >&2; exit 2; fi ;;
-  *) echo "unknown --arch $arch (x86_64 or i686)" >&2; exit 2 ;;
-esac
-install_packages "${packages[@]}"
+install_packages "${BOWMEND_WINDOWS_PACKAGES[@]}"
 if $test && [ ! -x "$linux/cli/bowmend-cli" ]; then
   echo "No Linux build in $linux to compare with: run scripts/package.sh first" >&2
   exit 2
@@ -107,11 +98,12 @@ if $test; then
   export WINEPREFIX=$top/$out/wine-$arch
   export LC_ALL=C.UTF-8  # Wine turns arguments and file names into UTF-16 by the locale
   rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
   stamp "a Wine prefix"
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
-  wineserver --persistent
+  wineserver --persistent  # started first: wineboot and every program then use it
   stop_wine() { wineserver --kill || true; rm -rf "$WINEPREFIX"; }
   trap stop_wine EXIT
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
   stamp "the unit tests and the command line's checks under Wine"
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 fi
