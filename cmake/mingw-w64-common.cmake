@@ -1,4 +1,4 @@
-# What both mingw-w64 toolchain files share; BOWMEND_MINGW_TRIPLE names the target.
+# What a mingw-w64 toolchain file sets up; BOWMEND_MINGW_TRIPLE names the target.
 set(CMAKE_SYSTEM_NAME Windows)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${BOWMEND_MINGW_TRIPLE})
 
