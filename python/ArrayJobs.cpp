@@ -89,8 +89,8 @@ py::tuple Detect(const py::array& array, std::optional<double> fill, TValidRange
     return py::make_tuple(std::string(ResolutionName(*found.Class)), found.Phase, found.Confidence);
 }
 
-std::string CorrectFile(const std::string& path, const std::string& output,
-                        const TArrayOptions& options) {
+py::tuple CorrectFile(const std::string& path, const std::string& output,
+                      const TArrayOptions& options) {
     TJobOptions job = JobOptions(options);
     job.Output = output;
     TJobResult result;
@@ -100,7 +100,11 @@ std::string CorrectFile(const std::string& path, const std::string& output,
     }
     if (!result.Written) throw Exception(path + ": " + result.Error, result.ErrorKind);
     Warn(result.Warning);
-    return result.OutputPath;
+    const TCorrectionSettings& used = result.Chosen.Settings;
+    const py::object resolution =
+        used.Resolution ? py::object(py::str(std::string(ResolutionName(*used.Resolution))))
+                        : py::object(py::none());
+    return py::make_tuple(result.OutputPath, ChoiceText(result.Chosen), resolution, used.Phase);
 }
 
 py::dict PlanParts(int width, int height, int rows, const TArrayOptions& options) {

@@ -27,8 +27,9 @@ struct TArrayOptions {
 py::tuple Correct(const py::array& array, const TArrayOptions& options);
 // (resolution or None, phase or None, confidence).
 py::tuple Detect(const py::array& array, std::optional<double> fill, TValidRange validRange);
-std::string CorrectFile(const std::string& path, const std::string& output,
-                        const TArrayOptions& options);
+// The output's path, the choice as bowmend-cli prints it, the class and the phase.
+py::tuple CorrectFile(const std::string& path, const std::string& output,
+                      const TArrayOptions& options);
 
 // How an image of this size is corrected a part at a time: a dict of "resolution",
 // "phase", "width" (of the result), "note" and "parts", a list of (first, last,

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds bowmend-cli.exe for Windows with Debian's mingw-w64 and packs it with the
-# README's command-line section as text:
+# command line's guide as text:
 #   build/windows/bowmend-cli-VERSION-windows-ARCH.zip
 #     bowmend-cli-VERSION-windows-ARCH/bowmend-cli.exe   (static: no DLL needed)
-#     bowmend-cli-VERSION-windows-ARCH/README.txt
+#     bowmend-cli-VERSION-windows-ARCH/README.txt      (docs/windows.md, docs/command-line.md)
+#     bowmend-cli-VERSION-windows-ARCH/LICENSE.txt
 # The program reads and writes BMP and JPEG (no GDAL, no Qt). libjpeg-turbo for Windows
 # is built here from Debian's own source package of the version the Linux build uses.
 #
@@ -114,16 +115,9 @@ name=bowmend-cli-$version-windows-$arch
 rm -rf "${out:?}/$name" "$out/$name.zip"
 mkdir -p "$out/$name"
 cp "$build/cli/bowmend-cli.exe" "$out/$name/"
-# The README's Windows section, then its command-line section without what needs GDAL,
-# with Windows line ends.
-section() {  # the README's section of that title, without its science-raster part
-  awk -v title="$1" '/^## / { keep = ($0 == "## " title); skip = 0 }
-                     /^### Science rasters/ { skip = 1 }
-                     /^### / && !/^### Science rasters/ { skip = 0 }
-                     keep && !skip' README.md
-}
-{ section "The command line on Windows"; section "The command line"; } | sed 's/$/\r/' \
-  >"$out/$name/README.txt"
+# The Windows guide, then the command line's, with Windows line ends; the licence.
+cat docs/windows.md docs/command-line.md | sed 's/$/\r/' >"$out/$name/README.txt"
+sed 's/$/\r/' LICENSE >"$out/$name/LICENSE.txt"
 (cd "$out" && zip -q -X -r "$name.zip" "$name")
 stamp "$out/$name.zip"
 unzip -l "$out/$name.zip"

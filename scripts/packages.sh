@@ -8,9 +8,9 @@ BOWMEND_PACKAGES=(
   # The MODIS L1B-like sample file: HDF-EOS2 swaths on the HDF4 build GDAL uses
   # (libhdf4-dev conflicts with it)
   libhdfeos-dev libhdf4-alt-dev
-  dpkg-dev groff-base  # Debian packages and their manual pages
+  dpkg-dev groff-base lintian  # Debian packages, their manual pages and policy check
   python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
-  python3-xarray python3-netcdf4  # DataArrays in and out; the README's netCDF example
+  python3-xarray python3-netcdf4  # DataArrays in and out; the netCDF example of docs/python.md
   mypy  # checks the Python module's annotations
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot
 )

@@ -15,9 +15,10 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWMEND_SA
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 
-# The Debian packages, from their own clean optimised build, checked without installing.
+# The Debian packages, from their own clean optimised build: their contents, lintian, and
+# an install and removal that must leave nothing behind.
 bash scripts/package.sh >/dev/null
-bash tests/package_check.sh build/package
+BOWMEND_INSTALL_CHECK=1 bash tests/package_check.sh build/package
 
 # The Windows command line, cross-built with mingw-w64 in build/windows: the unit tests
 # of the layers under it and its checks against the Linux packages' build, under Wine;

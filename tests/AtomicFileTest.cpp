@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "SignalledChild.h"
 #include "TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -122,24 +123,15 @@ TEST_P(AtomicFile, EveryNameTheFileSystemTakesCanBeWritten) {
 // A child process that writes into file without end, with the default action for every
 // signal; it says on ready whether its temporary file has a name once it is well under way.
 pid_t StartEndlessWrite(const std::string& file, bool nameless, int& ready) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child != 0) {
-        ::close(pipe[1]);
-        ready = pipe[0];
-        return child;
-    }
-    ::close(pipe[0]);
-    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::signal(signal, SIG_DFL);
-    TAtomicFileWriter::SetHiddenTemporaryFiles(nameless);
-    const std::vector<std::uint8_t> block(1 << 20, 5);
-    TAtomicFileWriter writer(file);
-    for (int i = 0; i < 4; ++i) writer.Write(block.data(), block.size());
-    const char said = writer.Hidden() ? 'H' : 'N';
-    if (::write(pipe[1], &said, 1) != 1) _exit(2);
-    for (int i = 0; i < 4096; ++i) writer.Write(block.data(), block.size());
-    _exit(3);  // never reached while the parent is there
+    return StartSignalledChild(ready, [&](int said) {
+        TAtomicFileWriter::SetHiddenTemporaryFiles(nameless);
+        const std::vector<std::uint8_t> block(1 << 20, 5);
+        TAtomicFileWriter writer(file);
+        for (int i = 0; i < 4; ++i) writer.Write(block.data(), block.size());
+        const char hidden = writer.Hidden() ? 'H' : 'N';
+        if (::write(said, &hidden, 1) != 1) _exit(2);
+        for (int i = 0; i < 4096; ++i) writer.Write(block.data(), block.size());
+    });
 }
 
 TEST_P(AtomicFile, AWriteEndedBySignalLeavesTheFolderAsItWas) {

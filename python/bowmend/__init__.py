@@ -40,8 +40,8 @@ if TYPE_CHECKING:
     Image = Union[npt.NDArray[Any], xarray.DataArray]
     ImageT = TypeVar("ImageT", npt.NDArray[Any], xarray.DataArray)
 
-__all__ = ["RESOLUTIONS", "ScanPattern", "correct", "detect", "correct_file", "Error",
-           "NoSuchFileError", "AccessError", "ImageError", "UsageError", "__version__"]
+__all__ = ["RESOLUTIONS", "ScanPattern", "CorrectedFile", "correct", "detect", "correct_file",
+           "Error", "NoSuchFileError", "AccessError", "ImageError", "UsageError", "__version__"]
 
 __version__: str = _bowmend.__version__
 # Every failure is a bowmend.Error; the kinds are also Python's own classes.
@@ -52,6 +52,24 @@ ImageError = _bowmend.ImageError  # and ValueError: no image, a damaged or unsup
 UsageError = _bowmend.UsageError  # and ValueError: the request itself cannot be done
 
 ScanPattern = namedtuple("ScanPattern", "resolution phase confidence")
+
+
+class CorrectedFile(str):
+    """The path correct_file wrote, with how the settings were chosen.
+
+    chosen is the line bowmend-cli prints for the file ("1km (pixels, confidence 0.98)
+    phase 0 (pixels)"); resolution and phase are what the correction used.
+    """
+
+    chosen: str
+    resolution: Optional[str]
+    phase: int
+
+    def __new__(cls, path: str, chosen: str, resolution: Optional[str],
+                phase: int) -> "CorrectedFile":
+        self = super().__new__(cls, path)
+        self.chosen, self.resolution, self.phase = chosen, resolution, phase
+        return self
 ScanPattern.__doc__ = """The scan pattern an image shows: resolution one of RESOLUTIONS
 but "4km", phase 0 .. rows per scan - 1, confidence 0 to 1. resolution and phase are
 None when the evidence is too weak to name a class."""
@@ -124,8 +142,11 @@ PathName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 def correct_file(path: PathName, output: Optional[PathName] = None, *,
                  resolution: str = "auto", phase: Union[int, str, None] = None,
                  geometry: bool = False, preview: bool = False, nearest: bool = False,
-                 threads: int = 0) -> str:
+                 threads: int = 0) -> CorrectedFile:
     """Does what bowmend-cli does for one file and returns the output's path.
+
+    The path is a CorrectedFile, a str whose chosen, resolution and phase say which
+    class and phase were used and where each came from, as bowmend-cli's line does.
 
     The result goes next to the input (NAME.bowfix.bmp, .jpg, .tif or .png) unless
     output names it; it is written atomically. resolution "auto" guesses the class from
@@ -140,4 +161,4 @@ def correct_file(path: PathName, output: Optional[PathName] = None, *,
     source = _checks.path("path", path)
     target = "" if output is None else _checks.path("output", output)
     options = _checks.options(resolution, phase, geometry, preview, nearest, threads_=threads)
-    return _bowmend.correct_file(source, target, options)
+    return CorrectedFile(*_bowmend.correct_file(source, target, options))

@@ -136,12 +136,14 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
 
 
 def _correct_one(path: str, options: Dict[str, Any]) -> Record:
-    record: Record = {"path": path, "output": None, "error": None, "warning": None}
+    record: Record = {"path": path, "output": None, "error": None, "warning": None,
+                      "chosen": None}
     # What a worker warns of would stay in its log: the record carries it home.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         try:
-            record["output"] = _bowmend.correct_file(path, "", _options_of(options))
+            record["output"], record["chosen"], *_ = _bowmend.correct_file(
+                path, "", _options_of(options))
         except Exception as error:  # one bad file must not stop the others
             record["error"] = str(error)
     record["warning"] = "; ".join(str(w.message) for w in caught) or None
@@ -154,7 +156,7 @@ def _lost(path: str, future: "Future") -> Record:
         reason = repr(future.exception()) if future.status == "error" else future.status
     except Exception as error:  # a future the scheduler no longer knows
         reason = repr(error)
-    return {"path": path, "output": None, "warning": None,
+    return {"path": path, "output": None, "warning": None, "chosen": None,
             "error": f"{path}: the task did not come back: {reason}"}
 
 
@@ -190,7 +192,8 @@ def correct_files(paths: Iterable[PathName], client: Optional["Client"] = None, 
 
     Each record is a dict with "path" (absolute), "output" (or None), "error" (or None)
     and "warning" (or None): what the user should know of a file written, such as rows
-    missing from it or a detection that found nothing.
+    missing from it or a detection that found nothing; "chosen" (or None) says which
+    class and phase were used and where each came from, as bowmend-cli's line does.
     """
     names = [os.path.abspath(_checks.path("paths", path)) for path in paths]
     checked = _checks.options(resolution, phase, geometry, preview, nearest, threads_=threads)

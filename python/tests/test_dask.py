@@ -40,6 +40,7 @@ def check(records, paths, broken, folder):
             assert record["error"] and path.name in record["error"]
         else:
             assert record["error"] is None, record["error"]
+            assert record["chosen"] and " phase " in record["chosen"]
             assert open(record["output"], "rb").read() == expected_output(path, folder)
     # One result per good file and nothing half-written beside them.
     leftovers = sorted(p.name for p in folder.iterdir()

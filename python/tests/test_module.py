@@ -1,12 +1,13 @@
 """The module against the command line: the same bytes for the same picture."""
 
 import os
+import subprocess
 
 import numpy as np
 import pytest
 
 import bowmend
-from conftest import read_bmp, run_cli, swathgen
+from conftest import CLI, read_bmp, run_cli, swathgen
 
 CASES = [(resolution, phase, geometry)
          for resolution in bowmend.RESOLUTIONS
@@ -103,6 +104,24 @@ def test_correct_file_writes_what_the_command_line_writes(swaths, tmp_path):
     assert ours.read_bytes() == theirs.read_bytes()
     with pytest.raises(bowmend.Error, match="no such file"):
         bowmend.correct_file(tmp_path / "missing.bmp")
+
+
+@pytest.mark.parametrize("options,resolution,phase", [
+    ({"resolution": "1km", "phase": 7}, "1km", 7),
+    ({}, None, None),  # the name, the width or the pixels, as the command line finds them
+])
+def test_the_result_says_what_was_chosen_as_the_command_line_does(swaths, tmp_path, options,
+                                                                   resolution, phase):
+    given = [f"--class={options['resolution']}", f"--phase={options['phase']}"] if options else []
+    run = subprocess.run([CLI, *given, "-o", tmp_path / "theirs.bmp", swaths["colour"]],
+                         capture_output=True, text=True, check=True)  # not quiet
+    line = next(text for text in run.stdout.splitlines() if not text.startswith("File saved"))
+    ours = bowmend.correct_file(swaths["colour"], tmp_path / "ours.bmp", **options)
+    assert f"{swaths['colour']}: {ours.chosen}" == line
+    assert ours.chosen.startswith(f"{ours.resolution} ") and f"phase {ours.phase} " in ours.chosen
+    if resolution:
+        assert (ours.resolution, ours.phase) == (resolution, phase)
+        assert ours.chosen == "1km (given) phase 7 (given)"
 
 
 def test_failures_carry_their_kind(swaths, tmp_path):
