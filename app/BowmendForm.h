@@ -211,7 +211,7 @@ private:
     void Remember(const std::string& fileName);
     void FillRecentMenu();
     // Which of the datasets of the file at path to open; empty when cancelled.
-    std::string ChooseDataset(const std::string& path, const std::vector<std::string>& datasets);
+    std::string ChooseDataset(const std::string& path, const std::vector<TGdalDataset>& datasets);
     void TakeScanPattern(const TInputImage& input);
     void FillBandsMenu();
     void FillBandMenu(QMenu* menu, int channel);

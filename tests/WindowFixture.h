@@ -64,7 +64,7 @@ protected:
     // What the window's dialogs answer, and what they were asked with.
     QString OpenAnswer;
     TSaveAnswer SaveAnswer;
-    QString DatasetAnswer;
+    QString DatasetAnswer;  // the name of the dataset to pick
     std::optional<int> QualityAnswer = JpegQuality;
     QStringList Asked;
 };

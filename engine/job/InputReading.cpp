@@ -56,8 +56,15 @@ void OpenInputImage(const std::string& path, TInputImage& input) {
 }
 
 std::vector<std::string> DatasetNamesIn(const std::string& path) {
+    std::vector<std::string> names;
+    for (TGdalDataset& dataset : DescribedDatasetsIn(path))
+        names.push_back(std::move(dataset.Name));
+    return names;
+}
+
+std::vector<TGdalDataset> DescribedDatasetsIn(const std::string& path) {
 #ifdef BOWMEND_HAVE_GDAL
-    return GdalSubdatasetNames(path);
+    return GdalSubdatasets(path);
 #else
     (void)path;
     return {};

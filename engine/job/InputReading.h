@@ -8,6 +8,7 @@
 
 #include "ImageFiles.h"
 #include "Plan.h"
+#include "raster/gdal/GDALDescription.h"
 #include "raster/image/PictureRows.h"
 
 namespace bowmend {
@@ -22,6 +23,8 @@ void OpenInputImage(const std::string& path, TInputImage& input);
 // The names of the datasets a container holds, in the container's order; none for a
 // file that is one raster. Raises for a file nothing can open.
 std::vector<std::string> DatasetNamesIn(const std::string& path);
+// The same, with what each holds, for a person to choose from.
+std::vector<TGdalDataset> DescribedDatasetsIn(const std::string& path);
 
 // A reader of the rows of a plan's picture, or none for an input the row readers leave
 // to the whole reading: science rasters, and BMP files that need a repair, a retry or

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GDALDescription.h"
 #include "raster/image/SampleImage.h"
 
 namespace bowmend {
@@ -34,6 +35,8 @@ void ReadGdalImage(const std::string& name, TSampleImage& image);
 // file that is one raster. Parsed by a reader of its own; raises as ReadGdalImage does
 // for a file nothing can open.
 std::vector<std::string> GdalSubdatasetNames(const std::string& name);
+// The same, with GDAL's words for what each holds (field, size, sample type).
+std::vector<TGdalDataset> GdalSubdatasets(const std::string& name);
 
 // GeoTIFF: tiled, DEFLATE with the predictor fitting the samples, BigTIFF when needed;
 // keeps everything ReadGdalImage gives, except that a georeference of both a transform

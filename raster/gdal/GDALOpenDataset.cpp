@@ -215,9 +215,9 @@ void TOpenDataset::ReadRows(int band, int y, int rows, std::uint8_t* out) {
         throw EInvalidGraphic(errors.Reason());
 }
 
-std::vector<std::string> ListSubdatasets(const std::string& name) {
+std::vector<TGdalDataset> ListSubdatasets(const std::string& name) {
     TGdalErrors errors;
-    return SubdatasetNames(*Open(name, errors));
+    return Subdatasets(*Open(name, errors));
 }
 
 std::string LikelyDriver(const std::string& name) {

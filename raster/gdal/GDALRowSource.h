@@ -46,8 +46,8 @@ private:
     std::deque<TAsk> FAsked;
 };
 
-// GdalSubdatasetNames, through a reader of its own.
-std::vector<std::string> ReadSubdatasetNames(const std::string& name,
-                                             const TGdalReaderOptions& options = {});
+// GdalSubdatasets, through a reader of its own.
+std::vector<TGdalDataset> ReadSubdatasets(const std::string& name,
+                                          const TGdalReaderOptions& options = {});
 
 }  // namespace bowmend
