@@ -1,7 +1,5 @@
 // bowmend-cli: the batch front end. It runs exactly what the window's Process runs.
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "CliOptions.h"
 #include "engine/Jobs.h"
+#include "platform/CommandLine.h"
 #include "platform/Version.h"
 
 namespace {
@@ -28,7 +27,7 @@ void ReportFailure(const std::string& path, const std::string& why) {
 
 // A line on stderr that rewrites itself, only when a person is watching.
 TProgress ProgressFor(const std::string& path, const TCliOptions& options) {
-    if (options.Quiet || options.Jobs > 1 || !isatty(STDERR_FILENO)) return {};
+    if (options.Quiet || options.Jobs > 1 || !ErrorIsTerminal()) return {};
     return [path](int position, int maximum) {
         const int percent = maximum > 0 ? 100 * position / maximum : 0;
         std::lock_guard guard(OutputLock);
@@ -155,9 +154,10 @@ int RunAll(const TCliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareConsole();
     TCliOptions options;
     try {
-        options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseCommandLine(ProgramArguments(argc, argv));
     } catch (const TUsageError& error) {
         std::cerr << "bowmend-cli: " << error.Message << "\n" << TryHelp;
         return 2;

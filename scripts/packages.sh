@@ -15,9 +15,19 @@ BOWMEND_PACKAGES=(
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot
 )
 
+# The Windows command line (scripts/package-windows.sh): Debian's mingw-w64 with the POSIX
+# thread model, nasm for libjpeg-turbo's SIMD code (built from Debian's source package,
+# which dpkg-dev unpacks), Wine to run the tests (wine64 is the 64-bit loader Debian 12
+# keeps apart from the wine wrapper), zip for the archive.
+BOWMEND_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64 zip
+)
+
+# install_packages [NAME...]: the names given, or BOWMEND_PACKAGES.
 install_packages() {
-  local missing=() p
-  for p in "${BOWMEND_PACKAGES[@]}"; do
+  local missing=() p wanted=("$@")
+  ((${#wanted[@]} > 0)) || wanted=("${BOWMEND_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   ((${#missing[@]} == 0)) && return 0

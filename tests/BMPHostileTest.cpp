@@ -2,7 +2,7 @@
 // than their bytes, the rows a cut-off file lacks, and pixel data behind a gap.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // mkfifo
 
 #include <filesystem>
 
@@ -84,15 +84,19 @@ TEST(BmpReasons, LoadingAFileNamesItWithTheReason) {
     WriteFileBytes(dir.File("planes.bmp"), BuildBmp(planes));
     WriteFileBytes(dir.File("short.bmp"), std::vector<std::uint8_t>{'B', 'M', 0, 0});
     std::filesystem::create_directory(dir.File("folder.bmp"));
+#ifndef _WIN32  // Windows keeps its pipes out of the file system
     ASSERT_EQ(mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
+#endif
     const std::pair<const char*, std::string> cases[] = {
         {"planes.bmp", "Cannot read \"" + dir.File("planes.bmp") +
                            "\": Bitmap image is not valid: biPlanes is 3, not 1"},
         {"short.bmp", "Cannot read \"" + dir.File("short.bmp") +
                           "\": Stream read error: the file ends inside its file header"},
         {"folder.bmp", "Cannot open file \"" + dir.File("folder.bmp") + "\". Is a directory"},
+#ifndef _WIN32
         // Refused at once, without waiting for a writer.
         {"pipe.bmp", "Cannot open file \"" + dir.File("pipe.bmp") + "\". Not a regular file"},
+#endif
         {"none.bmp",
          "Cannot open file \"" + dir.File("none.bmp") + "\". No such file or directory"},
     };

@@ -67,15 +67,9 @@ TJpegStatus CheckMemoryImage(const TJpegProperties& props);
 TJpegStatus CheckMemoryLayout(const TJpegProperties& props);
 TMemoryRows MemoryRows(const TJpegProperties& props);
 
-// Reading opens FileName itself; a handle below 0 means it could not be opened, and
-// errno says why. Anything but a regular file is refused without blocking on it, with
-// EISDIR for a folder and EINVAL for the rest.
-int OpenForReading(const char* fileName) noexcept;
-// A handle of its own on an open file, at the file's start; -1 with errno on failure.
-int ReopenFromStart(int handle) noexcept;
-void CloseHandle(int handle) noexcept;
-// The file's size in bytes, or 0 when the system cannot tell.
-std::uint64_t SizeOfOpenFile(int handle) noexcept;
+// Reading opens FileName itself, or takes a handle of its own on FileHandle, through
+// platform/InputFile.h (OpenFileForReading, DuplicateFileHandle): a handle below 0
+// means it could not be opened, and errno says why.
 void AttachFileSource(j_decompress_ptr cinfo, int handle);
 void AttachMemorySource(j_decompress_ptr cinfo, const std::uint8_t* data, std::uint64_t size);
 // How many bytes of the source libjpeg has taken so far.

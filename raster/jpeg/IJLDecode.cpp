@@ -8,6 +8,7 @@
 
 #include "IJLCodec.h"
 #include "IJLColour.h"
+#include "platform/InputFile.h"
 
 namespace bowmend {
 
@@ -208,8 +209,8 @@ TJpegStatus OpenDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept {
     props.MissingRows = 0;
     props.Reason[0] = '\0';
     d.Handle = props.FileData != nullptr ? -1
-               : props.FileOpen          ? ReopenFromStart(props.FileHandle)
-                                         : OpenForReading(props.FileName);
+               : props.FileOpen          ? DuplicateFileHandle(props.FileHandle)
+                                         : OpenFileForReading(props.FileName);
     if (props.FileData == nullptr && d.Handle < 0) {
         const int error = errno;
         d.Failed = true;
@@ -252,7 +253,7 @@ TJpegStatus FinishDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept {
 void CloseDecoder(TJpegDecoder& d) noexcept {
     if (d.Created) jpeg_destroy_decompress(&d.Info);
     d.Created = false;
-    CloseHandle(std::exchange(d.Handle, -1));
+    CloseFileHandle(std::exchange(d.Handle, -1));
 }
 
 namespace {
