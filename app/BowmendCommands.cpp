@@ -37,6 +37,9 @@ std::string UserPicturesFolder() {
 
 void TFormBowmend::ButtonBowfixClick() {
     if (FSourceImage->Empty()) return;
+    // An output the plan refuses (a FIFO, a device or a folder at its name) is said
+    // before anything is corrected, as every front end says it.
+    (void)ResultPlan({});
     RemoveBowTie(true);
     WriteProcessResult();
 }
@@ -154,7 +157,12 @@ void TFormBowmend::CorrectSamples(const TCorrectionSettings& settings,
 void TFormBowmend::FileSaveAsClick() {
     if (!FHasResult) return;
     const bool samples = ShowsSamples();
-    const std::string suggested = ResultPlan({}).Output;
+    // Where the plan refuses the usual name, the dialog suggests none.
+    std::string suggested;
+    try {
+        suggested = ResultPlan({}).Output;
+    } catch (const Exception&) {
+    }
     const TSaveAnswer answer = Dialogs.SaveFileName(QFile::decodeName(suggested.c_str()), samples);
     if (answer.Path.isEmpty()) return;
     std::string path = QFile::encodeName(answer.Path).toStdString();

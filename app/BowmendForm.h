@@ -211,7 +211,7 @@ private:
     void Remember(const std::string& fileName);
     void FillRecentMenu();
     // Which of the datasets of the file at path to open; empty when cancelled.
-    std::string ChooseDataset(const std::string& path, const std::vector<std::string>& datasets);
+    std::string ChooseDataset(const std::string& path, const std::vector<TGdalDataset>& datasets);
     void TakeScanPattern(const TInputImage& input);
     void FillBandsMenu();
     void FillBandMenu(QMenu* menu, int channel);
@@ -267,6 +267,8 @@ private:
     QString FDetection;
     // How the class and phase were chosen when the file was loaded.
     QString FChoice;
+    // What the reading of the file shown found wrong with it (rows missing, damage).
+    QString FReadWarning;
     // The settings the result shown was made with; none before the first run.
     std::optional<TCorrectionSettings> FResultSettings;
     // The caption before any file's name.

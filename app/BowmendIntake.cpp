@@ -46,9 +46,9 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The datasets of a file that holds several; none for any other file.
-std::vector<std::string> DatasetsIn(const std::string& path) {
+std::vector<TGdalDataset> DatasetsIn(const std::string& path) {
     try {
-        auto names = DatasetNamesIn(path);
+        auto names = DescribedDatasetsIn(path);
         if (names.size() > 1) return names;
     } catch (const Exception&) {
     }
@@ -108,7 +108,7 @@ void TFormBowmend::OpenImageFile(const std::string& fileName) {
     } catch (const EInvalidGraphic& error) {
         // A file of several datasets opens the one the user picks; cancelling changes
         // nothing and says nothing.
-        const std::vector<std::string> datasets = DatasetsIn(path);
+        const std::vector<TGdalDataset> datasets = DatasetsIn(path);
         if (datasets.empty()) throw Exception(path + ": " + error.what());
         const std::string dataset = ChooseDataset(path, datasets);
         if (!dataset.empty()) OpenImageFile(dataset);
@@ -120,11 +120,18 @@ void TFormBowmend::OpenImageFile(const std::string& fileName) {
     Remember(path);
 }
 
+// GDAL's words for what a dataset holds come first, its name for it after: the name
+// alone hides the field among the file's path.
 std::string TFormBowmend::ChooseDataset(const std::string& path,
-                                        const std::vector<std::string>& datasets) {
-    QStringList names;
-    for (const std::string& name : datasets) names.append(ShownPath(name));
-    return LocalPath(Dialogs.DatasetName(ShownPath(path), names));
+                                        const std::vector<TGdalDataset>& datasets) {
+    QStringList choices;
+    for (const TGdalDataset& dataset : datasets)
+        choices.append(dataset.Description.empty()
+                           ? ShownPath(dataset.Name)
+                           : QString::fromStdString(dataset.Description) + QStringLiteral("  —  ") +
+                                 ShownPath(dataset.Name));
+    const auto picked = choices.indexOf(Dialogs.DatasetName(ShownPath(path), choices));
+    return picked < 0 ? std::string() : datasets[std::size_t(picked)].Name;
 }
 
 void TFormBowmend::FileOpenClick() {
@@ -170,7 +177,7 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     try {
         TBusyCursor cursor;
         TIdlePriorityScope priority(true);
-        TPlan plan = PlanFile(fileName, {});
+        TPlan plan = PlanInput(fileName);
         ReadInput(plan, input);
         // Science samples are shown through a picture of them, made before anything
         // changes.
@@ -182,6 +189,7 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
         return false;
     }
     TakeScanPattern(input);
+    FReadWarning = QString::fromStdString(InputWarning(input));
     FSourceImage->Swap(input.Image);
     FSourceImage->Modified();
     FSourceKind = input.Kind;

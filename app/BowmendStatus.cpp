@@ -111,6 +111,7 @@ void TFormBowmend::UpdateStatus() {
     if (Comparing()) parts.append(QStringLiteral("showing the source"));
     if (ResultIsStale()) parts.append(QStringLiteral("result out of date: Preview or Process"));
     if (!FChoice.isEmpty() && !source.Empty()) parts.append(QStringLiteral("loaded as ") + FChoice);
+    if (!FReadWarning.isEmpty() && !source.Empty()) parts.append(FReadWarning);
     LabelStatus->setText(parts.join(QStringLiteral(" \u00B7 ")));
     UpdateDestLabel();
 }

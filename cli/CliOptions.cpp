@@ -5,21 +5,33 @@
 #include <iostream>
 
 #include "engine/Jobs.h"
+#include "platform/CommandLine.h"
+#include "platform/InputFile.h"
 
 namespace bowmend {
 
 std::string UsageText() {
     const std::string phases = std::to_string(MinPhase) + " to " + std::to_string(MaxPhase) +
                                " (default " + std::to_string(DefaultPhase) + ")";
+    // A build without GDAL (the Windows one) says that it reads pictures only.
+    const bool science = GdalAvailable();
+    const std::string results =
+        science ? "input: BMP as NAME.bowfix.bmp, JPEG as NAME.bowfix.jpg, and science rasters\n"
+                  "(GeoTIFF, PNG, HDF4, HDF5, netCDF, or a GDAL subdataset name) as\n"
+                  "NAME.bowfix.tif, or NAME.bowfix.png for PNG, with their samples and metadata.\n"
+                : "input: BMP as NAME.bowfix.bmp, JPEG as NAME.bowfix.jpg. This build reads and\n"
+                  "writes BMP and JPEG files only: science rasters (GeoTIFF, PNG, HDF, netCDF)\n"
+                  "need GDAL, which it was built without.\n";
+    const std::string formats =
+        science ? "               .bmp or .jpg for pictures, .tif or .png for science rasters\n"
+                : "               .bmp or .jpg\n";
     return "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto|detect] [--phase N|detect]\n"
            "                   [--geometry] [--preview] [--nearest] [-o OUT] [-of FORMAT]\n"
            "                   [-co KEY=VALUE]... [-b N]... [-j JOBS] [-q|-v]\n"
            "                   [--files-from LIST] FILE...\n"
            "       bowmend-cli --detect [-j JOBS] FILE...\n"
-           "Removes the bow-tie effect from swath images and writes each result next to its\n"
-           "input: BMP as NAME.bowfix.bmp, JPEG as NAME.bowfix.jpg, and science rasters\n"
-           "(GeoTIFF, PNG, HDF4, HDF5, netCDF, or a GDAL subdataset name) as\n"
-           "NAME.bowfix.tif, or NAME.bowfix.png for PNG, with their samples and metadata.\n"
+           "Removes the bow-tie effect from swath images and writes each result next to its\n" +
+           results +
            "Each file's line says the class and phase used and where each came from.\n"
            "\n"
            "  --class C    resolution class, in any case; auto (the default) takes it from\n"
@@ -38,8 +50,8 @@ std::string UsageText() {
            "  --preview    correct only the middle scans, as the window's Preview does\n"
            "  --nearest    copy each sample from the nearer source sample, never blend\n"
            "               (for classification layers and other categorical data)\n"
-           "  -o OUT       output file (one input only); its extension chooses the format:\n"
-           "               .bmp or .jpg for pictures, .tif or .png for science rasters\n"
+           "  -o OUT       output file (one input only); its extension chooses the format:\n" +
+           formats +
            "  -of FORMAT   the result's format whatever its name: GTiff, PNG or COG for\n"
            "               science rasters (BMP or JPEG for pictures)\n"
            "  -co KEY=VALUE\n"
@@ -84,7 +96,7 @@ void Parsed(const std::string& option, const Parse& parse) {
 void ReadFileList(const std::string& from, std::vector<std::string>& files) {
     std::ifstream file;
     if (from != "-") {
-        file.open(from);
+        file.open(NativePath(from));
         if (!file) throw TUsageError{"--files-from " + from + ": cannot be read"};
     }
     std::istream& in = from == "-" ? std::cin : file;
@@ -158,7 +170,7 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
-            options.Files.push_back(a);
+            for (std::string& file : ExpandFilePattern(a)) options.Files.push_back(std::move(file));
             continue;
         }
         if (a == "--") {

@@ -1,7 +1,5 @@
 // bowmend-cli: the batch front end. It runs exactly what the window's Process runs.
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "CliOptions.h"
 #include "engine/Jobs.h"
+#include "platform/CommandLine.h"
 #include "platform/Version.h"
 
 namespace {
@@ -28,7 +27,7 @@ void ReportFailure(const std::string& path, const std::string& why) {
 
 // A line on stderr that rewrites itself, only when a person is watching.
 TProgress ProgressFor(const std::string& path, const TCliOptions& options) {
-    if (options.Quiet || options.Jobs > 1 || !isatty(STDERR_FILENO)) return {};
+    if (options.Quiet || options.Jobs > 1 || !ErrorIsTerminal()) return {};
     return [path](int position, int maximum) {
         const int percent = maximum > 0 ? 100 * position / maximum : 0;
         std::lock_guard guard(OutputLock);
@@ -92,28 +91,26 @@ struct TBatch {
 };
 
 // Every file planned before any runs: files that cannot be planned, and files whose
-// result would overwrite an earlier file's, fail here.
+// result would replace another input or an earlier file's result, fail here.
 TBatch PlanAll(const TCliOptions& options) {
     TBatch batch;
-    TOutputClaims claims;
+    std::vector<std::string> files;
     for (const std::string& path : options.Files) {
         // A second run over a glob meets the first run's results among the inputs.
-        if (options.Files.size() > 1 && IsResultName(path)) {
+        if (options.Files.size() > 1 && IsResultName(path))
             ReportFailure(path, "skipped: already a result (name it alone to correct it again)");
+        else
+            files.push_back(path);
+    }
+    std::vector<TBatchEntry> entries = PlanBatch(files, options.Job, OpenPlans);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].Plan) {
+            batch.Plans.push_back(std::move(*entries[i].Plan));
             continue;
         }
-        try {
-            TPlan plan = PlanFile(path, options.Job);
-            if (const auto earlier = claims.Claim(path, plan.Output))
-                throw Exception("its result " + plan.Output + " would replace the result of " +
-                                *earlier + "; rename one of them");
-            if (batch.Plans.size() >= OpenPlans) plan.File.reset();
-            batch.Plans.push_back(std::move(plan));
-        } catch (const Exception& e) {
-            ReportFailure(path, e.what());
-            ++batch.Failed;
-            batch.Usage = batch.Usage || e.Kind() == TErrorKind::Usage;
-        }
+        ReportFailure(files[i], entries[i].Error);
+        ++batch.Failed;
+        batch.Usage = batch.Usage || entries[i].ErrorKind == TErrorKind::Usage;
     }
     return batch;
 }
@@ -157,9 +154,10 @@ int RunAll(const TCliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareConsole();
     TCliOptions options;
     try {
-        options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseCommandLine(ProgramArguments(argc, argv));
     } catch (const TUsageError& error) {
         std::cerr << "bowmend-cli: " << error.Message << "\n" << TryHelp;
         return 2;

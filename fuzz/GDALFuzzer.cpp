@@ -89,11 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& name = InputFile(data, size);
     (void)gdal::LikelyDriver(name);
     if (Read(name)) return 0;
-    std::vector<std::string> datasets;
+    std::vector<TGdalDataset> datasets;
     try {
         datasets = gdal::ListSubdatasets(name);
     } catch (const Exception&) {
     }
-    for (std::size_t i = 0; i < std::min(datasets.size(), MaxDatasets); ++i) Read(datasets[i]);
+    for (std::size_t i = 0; i < std::min(datasets.size(), MaxDatasets); ++i) Read(datasets[i].Name);
     return 0;
 }

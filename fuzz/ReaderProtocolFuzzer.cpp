@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 1:
-                (void)p::GetNames(in);
+                (void)p::GetDatasets(in);
                 break;
             default:
                 (void)p::GetReadRequest(in);

@@ -1,10 +1,11 @@
 #pragma once
 // Replaces a file without ever leaving it truncated: the bytes go to a temporary file in
 // the same folder, synced to disk and renamed over the target only when complete, so the
-// old file survives every failure. Where the system allows, the temporary file has no
-// name until then and not even a killed process leaves it behind; elsewhere its short
-// name is removed when a signal ends the process. Destroying the writer before Commit
-// removes the temporary file and keeps the old one.
+// old file survives every failure. Where the system allows, not even a killed process
+// leaves the temporary file behind: on Linux it has no name until then, on Windows the
+// system deletes it with its handle; elsewhere its short name is removed when a signal
+// ends the process. Destroying the writer before Commit removes the temporary file and
+// keeps the old one.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,7 @@ private:
     int FHandle = -1;
     int FSlot = -1;  // its entry in the table that a fatal signal clears
     bool FHidden = false;
+    bool FMarked = false;  // Windows: the system deletes the file when its handle closes
     std::vector<std::uint8_t> FBuffer;
     std::size_t FUsed = 0;
 };

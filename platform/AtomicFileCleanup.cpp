@@ -22,10 +22,13 @@ namespace bowmend::atomicfile {
 namespace {
 
 #ifdef _WIN32
-constexpr std::size_t NameSize = MAX_PATH;
+// Whole paths, in UTF-16 for the wide calls that reach every name.
+using TNameChar = wchar_t;
+constexpr std::size_t NameSize = 2 * MAX_PATH;
 constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGBREAK};
 long ProcessId() { return _getpid(); }
 #else
+using TNameChar = char;
 constexpr std::size_t NameSize = 32;
 constexpr int FatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 long ProcessId() { return ::getpid(); }
@@ -37,7 +40,7 @@ struct TSlot {
     std::atomic<int> State{Free};
     long Owner = 0;  // a forked child must not remove its parent's files
     int Folder = -1;
-    char Name[NameSize] = {};
+    TNameChar Name[NameSize] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -49,7 +52,7 @@ void RemoveFiles() {
     for (auto& slot : Table) {
         if (slot.State.load(std::memory_order_acquire) != Ready || slot.Owner != self) continue;
 #ifdef _WIN32
-        DeleteFileA(slot.Name);
+        DeleteFileW(slot.Name);
 #else
         ::unlinkat(slot.Folder, slot.Name, 0);
 #endif
@@ -109,14 +112,26 @@ std::string TemporaryName() {
 int Register(int folder, const std::string& name) noexcept {
     // Checked each time: the program may have put a default action back since.
     for (int signal : FatalSignals) InstallHandler(signal);
+#ifdef _WIN32
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (length <= 0 || static_cast<std::size_t>(length) >= NameSize) return -1;
+#else
     if (name.size() >= NameSize) return -1;
+#endif
     for (int i = 0; i < SlotCount; ++i) {
         auto& slot = Table[i];
         int expected = Free;
         if (!slot.State.compare_exchange_strong(expected, Filling)) continue;
         slot.Owner = ProcessId();
         slot.Folder = folder;
+#ifdef _WIN32
+        MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), slot.Name,
+                            length);
+        slot.Name[length] = L'\0';
+#else
         std::memcpy(slot.Name, name.c_str(), name.size() + 1);
+#endif
         slot.State.store(Ready, std::memory_order_release);
         return i;
     }

@@ -12,7 +12,7 @@ namespace bowmend::atomicfile {
 // can use every byte the file system allows.
 std::string TemporaryName();
 
-// Records the file name in folder (on Windows: the whole path, folder unused). Returns
+// Records the file name in folder (on Windows: the whole UTF-8 path, folder unused). Returns
 // the slot to hand back, or -1 when the table is full and the file goes unguarded.
 int Register(int folder, const std::string& name) noexcept;
 void Unregister(int slot) noexcept;

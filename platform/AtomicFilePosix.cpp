@@ -14,6 +14,7 @@
 #include "AtomicFile.h"
 #include "AtomicFileCleanup.h"
 #include "Exceptions.h"
+#include "FileExists.h"
 
 namespace bowmend {
 
@@ -45,6 +46,14 @@ int OpenNameless(int folder) {
 #endif
 }
 
+// What stands at name in folder, links followed, when it is something a result must
+// never replace (a folder, a FIFO, a socket, a device); empty for nothing or a file.
+std::string NonFileIn(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, 0) != 0) return {};
+    return NonFileOfMode(info.st_mode);
+}
+
 // Linux closes the handle even when close reports EINTR.
 bool Close(int handle) { return ::close(handle) == 0 || errno == EINTR; }
 
@@ -66,11 +75,15 @@ void TAtomicFileWriter::Open() {
     if (FFolder < 0) cannot(errno);
     const long longest = ::fpathconf(FFolder, _PC_NAME_MAX);
     if (longest > 0 && FTargetName.size() > static_cast<std::size_t>(longest)) cannot(ENAMETOOLONG);
-    // The rename replaces a link itself, so only a real folder is in the way.
+    // Only a regular file is replaced, or a link to one (the rename replaces the link
+    // itself): a folder, a FIFO, a socket or a device at the name stays as it is.
+    if (const std::string what = NonFileIn(FFolder, FTargetName); !what.empty()) {
+        if (what == "a folder") cannot(EISDIR);
+        throw EFCreateError("Cannot create file \"" + FFileName + "\". It is " + what +
+                                ", not a regular file, and is never replaced",
+                            TErrorKind::Output);
+    }
     struct stat old {};
-    if (::fstatat(FFolder, FTargetName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(old.st_mode))
-        cannot(EISDIR);
     const bool replacing = ::fstatat(FFolder, FTargetName.c_str(), &old, 0) == 0;
 
     FHandle = FHidden ? OpenNameless(FFolder) : -1;
@@ -110,6 +123,12 @@ void TAtomicFileWriter::Commit() {
         if (error != EEXIST || attempt == NameAttempts) Fail(error);
     }
     if (!Close(std::exchange(FHandle, -1))) Fail(errno);
+    // Something put at the name since Open is not replaced either.
+    if (const std::string what = NonFileIn(FFolder, FTargetName); !what.empty()) {
+        Discard();
+        throw EWriteError("Error writing file \"" + FFileName + "\". It is now " + what +
+                          ", not a regular file, and is never replaced");
+    }
     if (::renameat(FFolder, FTempName.c_str(), FFolder, FTargetName.c_str()) != 0) Fail(errno);
     FTempName.clear();
     Discard();

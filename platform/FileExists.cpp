@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +35,33 @@ bool FolderIsWritable(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";
     return ::access(folder.c_str(), W_OK) == 0;
+#endif
+}
+
+#ifndef _WIN32
+std::string NonFileOfMode(unsigned mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a regular file";
+}
+#endif
+
+std::string NonFileAt(const std::string& path) {
+#ifdef _WIN32
+    const std::filesystem::path native(
+        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+    std::error_code error;
+    const auto status = std::filesystem::status(native, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return {};
+    return std::filesystem::is_directory(status) ? "a folder" : "not a regular file";
+#else
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return NonFileOfMode(info.st_mode);
 #endif
 }
 

@@ -1,7 +1,9 @@
 #include "InputFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include <io.h>
 #include <windows.h>
 #else
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -42,75 +43,119 @@ void CheckInputFile(const std::string& path) {
         throw EFOpenError("is not a regular file (a pipe, socket or device is never read)");
 }
 
-namespace {
-
-int OpenForReading(const std::string& path) {
+int OpenFileForReading(const std::string& path) noexcept {
 #ifdef _WIN32
-    return _wopen(NativePath(path).c_str(), _O_RDONLY | _O_BINARY);
+    // _wopen reaches every name, whatever the ANSI code page; it refuses a folder with
+    // EACCES, so folders are told apart first.
+    std::filesystem::path native;
+    try {
+        native = NativePath(path);
+    } catch (...) {
+        errno = EINVAL;  // not UTF-8
+        return -1;
+    }
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = EISDIR;
+        return -1;
+    }
+    const int handle = _wopen(native.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    struct _stat64 info {};
+    if (handle < 0 || (_fstat64(handle, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG))
+        return handle;
+    _close(handle);
+    errno = EINVAL;
+    return -1;
 #else
     // Non-blocking, so that a FIFO put in the file's place does not wait for a writer.
     const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
     if (handle < 0 || (fstat(handle, &info) == 0 && S_ISREG(info.st_mode))) return handle;
     ::close(handle);
-    errno = EINVAL;
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return -1;
 #endif
 }
 
-}  // namespace
+int DuplicateFileHandle(int handle) noexcept {
+#ifdef _WIN32
+    const int copy = _dup(handle);
+    if (copy >= 0) _lseeki64(copy, 0, SEEK_SET);
+#else
+    const int copy = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0) ::lseek(copy, 0, SEEK_SET);
+#endif
+    return copy;
+}
+
+void CloseFileHandle(int handle) noexcept {
+    if (handle < 0) return;
+#ifdef _WIN32
+    _close(handle);
+#else
+    ::close(handle);
+#endif
+}
+
+std::uint64_t SizeOfOpenFile(int handle) noexcept {
+#ifdef _WIN32
+    struct _stat64 info {};
+    return _fstat64(handle, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+#else
+    struct stat info {};
+    return fstat(handle, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+#endif
+}
+
+long long ReadFileAt(int handle, void* buffer, std::size_t count, std::uint64_t offset) noexcept {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        // Large reads go in slices the system accepts everywhere.
+        const std::size_t want = std::min<std::size_t>(count - done, std::size_t{1} << 30);
+#ifdef _WIN32
+        const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+        if (file == INVALID_HANDLE_VALUE) return -1;  // errno is EBADF
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        DWORD n = 0;
+        if (!ReadFile(file, bytes + done, static_cast<DWORD>(want), &n, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            errno = EIO;
+            return -1;
+        }
+#else
+        const auto n = ::pread(handle, bytes + done, want, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+#endif
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
 
 TInputFile::TInputFile(const std::string& path) : FPath(path) {
     CheckInputFile(path);
-    FHandle = OpenForReading(path);
+    FHandle = OpenFileForReading(path);
     if (FHandle >= 0) return;
     const int error = errno;
     if (error == ENOENT) throw EFileNotFound("no such file");
+    if (error == EISDIR) throw EFOpenError("is a folder, not an image file");
     if (error == EINVAL)
         throw EFOpenError("is not a regular file (a pipe, socket or device is never read)");
     throw EFOpenError(std::string("cannot be opened: ") + std::strerror(error),
                       KindOfErrno(error, TErrorKind::NotAnImage));
 }
 
-TInputFile::~TInputFile() {
-#ifdef _WIN32
-    _close(FHandle);
-#else
-    ::close(FHandle);
-#endif
-}
+TInputFile::~TInputFile() { CloseFileHandle(FHandle); }
 
-int TInputFile::Reopen() const {
-#ifdef _WIN32
-    const int handle = _dup(FHandle);
-    if (handle >= 0) _lseeki64(handle, 0, SEEK_SET);
-#else
-    const int handle = fcntl(FHandle, F_DUPFD_CLOEXEC, 0);
-    if (handle >= 0) ::lseek(handle, 0, SEEK_SET);
-#endif
-    return handle;
-}
+int TInputFile::Reopen() const { return DuplicateFileHandle(FHandle); }
 
 std::size_t TInputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-#ifdef _WIN32
-    const int handle = Reopen();
-    if (handle < 0) return 0;
-    _lseeki64(handle, static_cast<__int64>(offset), SEEK_SET);
-    const int n = _read(handle, buffer, static_cast<unsigned>(count));
-    _close(handle);
+    const long long n = ReadFileAt(FHandle, buffer, count, offset);
     return n > 0 ? static_cast<std::size_t>(n) : 0;
-#else
-    auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const auto n =
-            ::pread(FHandle, bytes + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-#endif
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -49,6 +49,23 @@ private:
 // A UTF-8 path as the system's file functions take it.
 std::filesystem::path NativePath(const std::string& path);
 
+// The handles every reader uses: the C library's file numbers, opened from UTF-8 paths
+// and read at places of their own, so that handles on one open file never move each
+// other's place (on Windows a duplicated handle shares its file pointer, so reads there
+// never go by it either).
+
+// Opens path for reading without blocking on it. Returns -1 with errno set when it
+// cannot: EISDIR for a folder, EINVAL for anything else that is not a regular file.
+int OpenFileForReading(const std::string& path) noexcept;
+// A handle of its own on an open file, at the file's start; -1 with errno on failure.
+int DuplicateFileHandle(int handle) noexcept;
+void CloseFileHandle(int handle) noexcept;
+// The file's size in bytes, or 0 when the system cannot tell.
+std::uint64_t SizeOfOpenFile(int handle) noexcept;
+// Up to count bytes from offset (fewer only where the file ends), whatever any
+// handle's place: the bytes read, or -1 with errno set.
+long long ReadFileAt(int handle, void* buffer, std::size_t count, std::uint64_t offset) noexcept;
+
 // Whether two paths name one file, through links too; false when either is missing.
 bool SameFile(const std::string& a, const std::string& b);
 

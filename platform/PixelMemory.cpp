@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace bowmend {
@@ -16,6 +17,12 @@ namespace {
 constexpr std::size_t MappedThreshold = std::size_t{4} << 20;
 #ifndef _WIN32
 constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+// The mapping's length of a block: whole pages, as the system maps and unmaps them.
+std::size_t MappedLength(std::size_t bytes) {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
 #endif
 }  // namespace
 
@@ -25,15 +32,20 @@ void* AllocatePixelMemory(std::size_t bytes) noexcept {
 #ifdef _WIN32
     return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
 #else
-    // Map a little more so the block can start on a huge-page boundary.
-    const std::size_t mapped = bytes + HugePage;
+    // Map a little more so the block can start on a huge-page boundary, and give back
+    // what lies before and after it. Both ends of what is given back must be whole
+    // pages: the system refuses to unmap from the middle of one, and a tail left mapped
+    // stays for the life of the process (under AddressSanitizer with its shadow pages,
+    // 128 KB of resident memory a block).
+    const std::size_t length = MappedLength(bytes);
+    const std::size_t mapped = length + HugePage;
     void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + HugePage - 1) & ~(HugePage - 1);
     if (aligned > start) munmap(raw, aligned - start);
-    const std::size_t tail = (start + mapped) - (aligned + bytes);
-    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    const std::size_t tail = (start + mapped) - (aligned + length);
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
 #ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
 #endif
@@ -51,7 +63,7 @@ void FreePixelMemory(void* block, std::size_t bytes) noexcept {
 #ifdef _WIN32
     VirtualFree(block, 0, MEM_RELEASE);
 #else
-    munmap(block, bytes);
+    munmap(block, MappedLength(bytes));
 #endif
 }
 

@@ -2,6 +2,8 @@
 
 #include <pybind11/stl.h>
 
+#include <climits>
+
 #include "engine/Jobs.h"
 
 namespace bowmend::python {
@@ -66,9 +68,25 @@ void Warn(const std::string& warning) {
 
 }  // namespace
 
+// A picture whose result would pass the cap is refused before the array is copied: the
+// class and Geometry say the result's size, where the pixels need not say the class.
+void CheckPictureResult(const py::array& array, const TJobOptions& job,
+                        const TSpecialValues& special) {
+    if (job.DetectClass || !IsPictureArray(array) || special.Any()) return;
+    const auto height = array.shape(0), width = array.shape(1);
+    if (height < 1 || width < 1 || height > INT_MAX || width > INT_MAX) return;
+    TJobOptions sized = job;
+    sized.DetectPhase = false;  // the phase does not change the result's size
+    const TPlan plan = PlanImage("", TImageKind::Bmp, sized);
+    CheckResultSizes(ChooseSettingsForWidth(plan, static_cast<int>(width)).Settings,
+                     static_cast<int>(width), static_cast<int>(height));
+}
+
 py::tuple Correct(const py::array& array, const TArrayOptions& options) {
     const TJobOptions job = JobOptions(options);
-    const TInputImage input = InputOfArray(array, SpecialValues(options.Fill, options.ValidRange));
+    const TSpecialValues special = SpecialValues(options.Fill, options.ValidRange);
+    CheckPictureResult(array, job, special);
+    const TInputImage input = InputOfArray(array, special);
     const TPlan plan = PlanImage("", input.Kind, job);
     TChosenSettings chosen;
     TCorrectedImage result;
@@ -92,8 +110,15 @@ py::tuple Detect(const py::array& array, std::optional<double> fill, TValidRange
     return py::make_tuple(std::string(ResolutionName(*found.Class)), found.Phase, found.Confidence);
 }
 
-std::string CorrectFile(const std::string& path, const std::string& output,
-                        const TArrayOptions& options) {
+py::str FileSystemText(const std::string& text) {
+    PyObject* decoded =
+        PyUnicode_DecodeFSDefaultAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+    if (decoded == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
+py::tuple CorrectFile(const std::string& path, const std::string& output,
+                      const TArrayOptions& options) {
     TJobOptions job = JobOptions(options);
     job.Output = output;
     TJobResult result;
@@ -103,7 +128,27 @@ std::string CorrectFile(const std::string& path, const std::string& output,
     }
     if (!result.Written) throw Exception(path + ": " + result.Error, result.ErrorKind);
     Warn(result.Warning);
-    return result.OutputPath;
+    const TCorrectionSettings& used = result.Chosen.Settings;
+    const py::object resolution =
+        used.Resolution ? py::object(py::str(std::string(ResolutionName(*used.Resolution))))
+                        : py::object(py::none());
+    return py::make_tuple(FileSystemText(result.OutputPath), ChoiceText(result.Chosen), resolution,
+                          used.Phase);
+}
+
+std::vector<std::optional<py::str>> BatchConflicts(const std::vector<std::string>& paths,
+                                                   const TArrayOptions& options) {
+    const TJobOptions job = JobOptions(options);
+    std::vector<TBatchEntry> entries;
+    {
+        py::gil_scoped_release released;
+        entries = PlanBatch(paths, job, 0);
+    }
+    std::vector<std::optional<py::str>> conflicts;
+    for (const TBatchEntry& entry : entries)
+        conflicts.push_back(entry.Conflict ? std::optional(FileSystemText(entry.Error))
+                                           : std::nullopt);
+    return conflicts;
 }
 
 py::dict PlanParts(int width, int height, int rows, const TArrayOptions& options) {

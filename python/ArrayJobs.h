@@ -32,8 +32,19 @@ struct TArrayOptions {
 py::tuple Correct(const py::array& array, const TArrayOptions& options);
 // (resolution or None, phase or None, confidence).
 py::tuple Detect(const py::array& array, std::optional<double> fill, TValidRange validRange);
-std::string CorrectFile(const std::string& path, const std::string& output,
-                        const TArrayOptions& options);
+// File names come as the file system's bytes (os.fsencode) and go back as os.fsdecode
+// gives them, so a name that is no UTF-8 works too. (output's path, the choice as
+// bowmend-cli prints it, the class, the phase).
+py::tuple CorrectFile(const std::string& path, const std::string& output,
+                      const TArrayOptions& options);
+// Which files of a batch must not run because of their outputs (see PlanBatch), before
+// any runs: the reason for each such file, none for the others, whose own failures,
+// if any, their runs report.
+std::vector<std::optional<py::str>> BatchConflicts(const std::vector<std::string>& paths,
+                                                   const TArrayOptions& options);
+
+// Text that may hold file names, as os.fsdecode reads the bytes.
+py::str FileSystemText(const std::string& text);
 
 // How an image of this size is corrected a part at a time: a dict of "resolution",
 // "phase", "width" (of the result), "note" and "parts", a list of (first, last,

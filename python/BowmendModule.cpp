@@ -79,7 +79,9 @@ PYBIND11_MODULE(_bowmend, m) {
         try {
             if (p) std::rethrow_exception(p);
         } catch (const Exception& e) {
-            PyErr_SetString(classes.For(e.Kind()), e.what());
+            // The message may name a file whose name is no UTF-8.
+            const py::str message = FileSystemText(e.what());
+            PyErr_SetObject(classes.For(e.Kind()), message.ptr());
         }
     });
     m.attr("max_bands") = MaxBands;
@@ -97,6 +99,7 @@ PYBIND11_MODULE(_bowmend, m) {
     m.def("correct", &Correct, py::arg("image"), py::arg("options"));
     m.def("detect", &Detect, py::arg("image"), py::arg("fill"), py::arg("valid_range"));
     m.def("correct_file", &CorrectFile, py::arg("path"), py::arg("output"), py::arg("options"));
+    m.def("batch_conflicts", &BatchConflicts, py::arg("paths"), py::arg("options"));
     m.def("plan_parts", &PlanParts, py::arg("width"), py::arg("height"), py::arg("rows"),
           py::arg("options"));
     m.def("correct_part", &CorrectPart, py::arg("image"), py::arg("top"), py::arg("height"),

@@ -8,16 +8,26 @@ BOWMEND_PACKAGES=(
   # The MODIS L1B-like sample file: HDF-EOS2 swaths on the HDF4 build GDAL uses
   # (libhdf4-dev conflicts with it)
   libhdfeos-dev libhdf4-alt-dev
-  dpkg-dev groff-base  # Debian packages and their manual pages
+  dpkg-dev groff-base lintian  # Debian packages, their manual pages and policy check
   python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
-  python3-xarray python3-netcdf4  # DataArrays in and out; the README's netCDF example
+  python3-xarray python3-netcdf4  # DataArrays in and out; the netCDF example of docs/python.md
   mypy  # checks the Python module's annotations
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot
 )
 
+# The Windows command line (scripts/package-windows.sh): Debian's mingw-w64 with the POSIX
+# thread model, nasm for libjpeg-turbo's SIMD code (built from Debian's source package,
+# which dpkg-dev unpacks), Wine to run the tests (wine64 is the 64-bit loader Debian 12
+# keeps apart from the wine wrapper), zip for the archive.
+BOWMEND_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64 zip
+)
+
+# install_packages [NAME...]: the names given, or BOWMEND_PACKAGES.
 install_packages() {
-  local missing=() p
-  for p in "${BOWMEND_PACKAGES[@]}"; do
+  local missing=() p wanted=("$@")
+  ((${#wanted[@]} > 0)) || wanted=("${BOWMEND_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   ((${#missing[@]} == 0)) && return 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything from scratch with the sanitizers,
-# runs every test, then fuzzes each file reader for a bounded time.
+# runs every test, builds and tests the Windows command line under Wine, then fuzzes
+# each file reader for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -14,9 +15,15 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOWMEND_SA
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 
-# The Debian packages, from their own clean optimised build, checked without installing.
+# The Debian packages, from their own clean optimised build: their contents, lintian, and
+# an install and removal that must leave nothing behind.
 bash scripts/package.sh >/dev/null
-bash tests/package_check.sh build/package
+BOWMEND_INSTALL_CHECK=1 bash tests/package_check.sh build/package
+
+# The Windows command line, cross-built with mingw-w64 in build/windows: the unit tests
+# of the layers under it and its checks against the Linux packages' build, under Wine;
+# then its zip.
+bash scripts/package-windows.sh --test build/package
 
 # The Python module's tests, on the optimised build (the sanitized one cannot load it
 # into an uninstrumented interpreter).

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
 
+#include "SignalledChild.h"
 #include "TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -66,8 +70,36 @@ TEST_P(AtomicFile, AbandonedWriteKeepsTheOldFile) {
     EXPECT_EQ(FilesIn(FDir.Path()), std::set<std::string>{"out.bin"});
 }
 
+// A socket bound at path, left there when the handle is closed.
+bool MakeSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        handle >= 0 && ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (handle >= 0) ::close(handle);
+    return bound;
+}
+
+// The type bits of what is at path, links not followed.
+unsigned TypeAt(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
 TEST_P(AtomicFile, NoTargetRaisesBeforeAnythingIsWritten) {
     std::filesystem::create_directory(FDir.File("folder.bmp"));
+    ASSERT_EQ(::mkfifo(FDir.File("fifo.bmp").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeSocket(FDir.File("socket.bmp")));
+    std::filesystem::create_symlink("fifo.bmp", FDir.File("link-to-fifo.bmp"));
+    std::filesystem::create_directory_symlink("folder.bmp", FDir.File("link-to-folder.bmp"));
+    std::set<std::string> there{"folder.bmp", "fifo.bmp", "socket.bmp", "link-to-fifo.bmp",
+                                "link-to-folder.bmp"};
+    // A character device of our own (the null device's numbers), where we may make one.
+    if (::mknod(FDir.File("device.bmp").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        there.insert("device.bmp");
     const struct {
         const char* Name;
         std::string File;
@@ -77,8 +109,15 @@ TEST_P(AtomicFile, NoTargetRaisesBeforeAnythingIsWritten) {
         {"a folder in its place", FDir.File("folder.bmp"), "Is a directory"},
         {"a name ending in a slash", FDir.File("folder.bmp/"), "Is a directory"},
         {"one byte too long", FDir.File(std::string(256, 'n')), "File name too long"},
+        {"a FIFO in its place", FDir.File("fifo.bmp"), "It is a FIFO, not a regular file"},
+        {"a socket in its place", FDir.File("socket.bmp"), "It is a socket, not a regular file"},
+        {"a link to a FIFO", FDir.File("link-to-fifo.bmp"), "It is a FIFO"},
+        {"a link to a folder", FDir.File("link-to-folder.bmp"), "Is a directory"},
+        {"a device in its place", FDir.File("device.bmp"), "It is a character device"},
     };
     for (const auto& c : cases) {
+        if (c.File == FDir.File("device.bmp") && !there.count("device.bmp")) continue;
+        const unsigned before = TypeAt(c.File);
         try {
             TAtomicFileWriter writer(c.File);
             ADD_FAILURE() << c.Name;
@@ -86,21 +125,34 @@ TEST_P(AtomicFile, NoTargetRaisesBeforeAnythingIsWritten) {
             EXPECT_NE(std::string(error.what()).find(c.Reason), std::string::npos)
                 << c.Name << ": " << error.what();
         }
-        EXPECT_EQ(FilesIn(FDir.Path()), std::set<std::string>{"folder.bmp"}) << c.Name;
+        EXPECT_EQ(FilesIn(FDir.Path()), there) << c.Name;
+        EXPECT_EQ(TypeAt(c.File), before) << c.Name;
     }
 }
 
+// What is put at the name while the file is written is not replaced either.
+TEST_P(AtomicFile, ANonFileThatAppearsDuringTheWriteStays) {
+    const std::string file = FDir.File("out.bmp");
+    TAtomicFileWriter writer(file);
+    writer.Write("new", 3);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_THROW(writer.Commit(), EWriteError);
+    EXPECT_EQ(TypeAt(file), unsigned{S_IFIFO});
+    EXPECT_EQ(FilesIn(FDir.Path()), std::set<std::string>{"out.bmp"});
+}
+
+// A link to a regular file is replaced itself; the file it names stays as it was.
 TEST_P(AtomicFile, ALinkInTheTargetsPlaceIsReplacedItself) {
-    std::filesystem::create_directory(FDir.File("folder"));
-    std::filesystem::create_directory_symlink("folder", FDir.File("link.bmp"));
+    WriteFileBytes(FDir.File("kept.bmp"), std::vector<std::uint8_t>(5, 1));
+    std::filesystem::create_symlink("kept.bmp", FDir.File("link.bmp"));
     {
         TAtomicFileWriter writer(FDir.File("link.bmp"));
         writer.Write("new", 3);
         writer.Commit();
     }
-    EXPECT_TRUE(
-        std::filesystem::is_regular_file(std::filesystem::symlink_status(FDir.File("link.bmp"))));
-    EXPECT_TRUE(std::filesystem::is_empty(FDir.File("folder")));
+    EXPECT_EQ(TypeAt(FDir.File("link.bmp")), unsigned{S_IFREG});
+    EXPECT_EQ(ReadFileBytes(FDir.File("link.bmp")), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(ReadFileBytes(FDir.File("kept.bmp")), std::vector<std::uint8_t>(5, 1));
 }
 
 TEST_P(AtomicFile, EveryNameTheFileSystemTakesCanBeWritten) {
@@ -122,24 +174,15 @@ TEST_P(AtomicFile, EveryNameTheFileSystemTakesCanBeWritten) {
 // A child process that writes into file without end, with the default action for every
 // signal; it says on ready whether its temporary file has a name once it is well under way.
 pid_t StartEndlessWrite(const std::string& file, bool nameless, int& ready) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child != 0) {
-        ::close(pipe[1]);
-        ready = pipe[0];
-        return child;
-    }
-    ::close(pipe[0]);
-    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::signal(signal, SIG_DFL);
-    TAtomicFileWriter::SetHiddenTemporaryFiles(nameless);
-    const std::vector<std::uint8_t> block(1 << 20, 5);
-    TAtomicFileWriter writer(file);
-    for (int i = 0; i < 4; ++i) writer.Write(block.data(), block.size());
-    const char said = writer.Hidden() ? 'H' : 'N';
-    if (::write(pipe[1], &said, 1) != 1) _exit(2);
-    for (int i = 0; i < 4096; ++i) writer.Write(block.data(), block.size());
-    _exit(3);  // never reached while the parent is there
+    return StartSignalledChild(ready, [&](int said) {
+        TAtomicFileWriter::SetHiddenTemporaryFiles(nameless);
+        const std::vector<std::uint8_t> block(1 << 20, 5);
+        TAtomicFileWriter writer(file);
+        for (int i = 0; i < 4; ++i) writer.Write(block.data(), block.size());
+        const char hidden = writer.Hidden() ? 'H' : 'N';
+        if (::write(said, &hidden, 1) != 1) _exit(2);
+        for (int i = 0; i < 4096; ++i) writer.Write(block.data(), block.size());
+    });
 }
 
 TEST_P(AtomicFile, AWriteEndedBySignalLeavesTheFolderAsItWas) {

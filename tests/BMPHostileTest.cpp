@@ -2,15 +2,18 @@
 // than their bytes, the rows a cut-off file lacks, and pixel data behind a gap.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // mkfifo
 
 #include <filesystem>
 
 #include "BMPBuilder.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
+#include "platform/InputFile.h"
 #include "raster/bmp/BMPFormat.h"
+#include "raster/bmp/BMPRows.h"
 #include "raster/image/ExtBitmap.h"
+#include "raster/image/Streams.h"
 
 namespace bowmend::test {
 namespace {
@@ -81,15 +84,19 @@ TEST(BmpReasons, LoadingAFileNamesItWithTheReason) {
     WriteFileBytes(dir.File("planes.bmp"), BuildBmp(planes));
     WriteFileBytes(dir.File("short.bmp"), std::vector<std::uint8_t>{'B', 'M', 0, 0});
     std::filesystem::create_directory(dir.File("folder.bmp"));
+#ifndef _WIN32  // Windows keeps its pipes out of the file system
     ASSERT_EQ(mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
+#endif
     const std::pair<const char*, std::string> cases[] = {
         {"planes.bmp", "Cannot read \"" + dir.File("planes.bmp") +
                            "\": Bitmap image is not valid: biPlanes is 3, not 1"},
         {"short.bmp", "Cannot read \"" + dir.File("short.bmp") +
                           "\": Stream read error: the file ends inside its file header"},
         {"folder.bmp", "Cannot open file \"" + dir.File("folder.bmp") + "\". Is a directory"},
+#ifndef _WIN32
         // Refused at once, without waiting for a writer.
         {"pipe.bmp", "Cannot open file \"" + dir.File("pipe.bmp") + "\". Not a regular file"},
+#endif
         {"none.bmp",
          "Cannot open file \"" + dir.File("none.bmp") + "\". No such file or directory"},
     };
@@ -213,6 +220,55 @@ TEST(BmpMissingRows, CountsTheRowsACutFileLacks) {
         ASSERT_NO_THROW(LoadBytes(image, BuildBmp(c.Recipe)));
         EXPECT_EQ(image.MissingRows, c.MissingRows);
         EXPECT_EQ(image.Height(), 6);
+    }
+}
+
+// Bytes that claims to hold more than it gives: a file that shrank after it was opened.
+class TShrunkStream : public TMemoryStream {
+public:
+    TShrunkStream(std::span<const std::uint8_t> bytes, std::uint64_t claimed)
+        : TMemoryStream(bytes), FClaimed(claimed) {}
+    std::uint64_t Size() const override { return FClaimed; }
+
+private:
+    std::uint64_t FClaimed;
+};
+
+// A file that shrinks to a third once it is open lacks the rows it no longer holds,
+// whether read whole or row by row, with 8 or 24 bits.
+TEST(BmpMissingRows, AFileThatShrinksAfterItIsOpenedLacksTheRowsItLost) {
+    for (const std::uint16_t bits : {8, 24}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        TBmpRecipe r;
+        r.Width = 60;  // rows of 60 or 180 bytes: no padding
+        r.Height = 90;
+        r.Bits = bits;
+        if (bits == 8) r.Table = TestPalette(256);
+        const std::size_t stride = 60 * bits / 8;
+        r.Pixels = Pattern(stride * 90);
+        const auto bytes = BuildBmp(r);
+        const std::size_t kept = bytes.size() / 3;
+        const std::size_t pixelsAt = bytes.size() - stride * 90;
+        const int missing = 90 - static_cast<int>((kept - pixelsAt) / stride);
+        ASSERT_GT(missing, 50);
+
+        TExtBitmap image;
+        TShrunkStream shrunk(std::span<const std::uint8_t>(bytes).first(kept), bytes.size());
+        image.LoadFromStream(shrunk);
+        EXPECT_EQ(image.MissingRows, missing);
+
+        TTempDir dir;
+        const std::string file = dir.File("shrinking.bmp");
+        WriteFileBytes(file, bytes);
+        const TInputFile input(file);
+        const auto reader = OpenBmpRows(input);
+        std::filesystem::resize_file(file, kept);
+        std::vector<std::uint8_t> row(stride);
+        for (int y = 0; y < 90; ++y) {
+            std::uint8_t* rows[] = {row.data()};
+            reader->ReadRows(rows, 1);
+        }
+        EXPECT_EQ(reader->MissingRows(), missing);
     }
 }
 

@@ -1,23 +1,36 @@
 // The busy state: idle priority given back, and the event queue looked at once a tick.
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include "platform/Busy.h"
 
 namespace bowmend {
 namespace {
 
+#ifdef _WIN32
+int Priority() { return static_cast<int>(GetPriorityClass(GetCurrentProcess())); }
+constexpr int Idle = IDLE_PRIORITY_CLASS;
+#else
+int Priority() { return sched_getscheduler(0); }
+constexpr int Idle = SCHED_IDLE;
+#endif
+
 TEST(Busy, IdlePriorityIsGivenBack) {
     EXPECT_EQ(SetIdlePriority(false), 0u);
-    const int before = sched_getscheduler(0);
+    const int before = Priority();
     {
         TIdlePriorityScope idle(true);
-        EXPECT_EQ(sched_getscheduler(0), SCHED_IDLE);
+        EXPECT_EQ(Priority(), Idle);
     }
-    EXPECT_EQ(sched_getscheduler(0), before);
+    EXPECT_EQ(Priority(), before);
     RestorePriority(0);  // nothing to give back
-    EXPECT_EQ(sched_getscheduler(0), before);
+    EXPECT_EQ(Priority(), before);
 }
 
 TEST(Busy, PeeksAtMostOncePerTick) {

@@ -2,7 +2,11 @@
 // correction rather than against earlier output.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -391,6 +395,108 @@ TEST_F(CliTest, InputsThatMustNotBeReadOrReplaced) {
         }
         EXPECT_EQ(std::filesystem::last_write_time(swath), before);
     }
+}
+
+// A file's result that is another input of the run, by a link of another name, is
+// refused before anything runs; the input it would have replaced is read as it was.
+TEST_F(CliTest, AResultThatIsAnotherInputIsRefused) {
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        TTempDir dir;
+        const std::string swath = dir.File("swath.1km.jpg"),
+                          result = dir.File("swath.1km.bowfix.jpg");
+        std::filesystem::copy_file(Dir->File("swath.1km.jpg"), swath);
+        std::filesystem::copy_file(Dir->File("swath.bmp"), dir.File("other.bmp"));
+        ASSERT_EQ(RunCli("-q --class 1km -o " + result + " " + dir.File("other.bmp")).Status, 0);
+        const auto kept = ReadFileBytes(result);
+        if (hard)
+            std::filesystem::create_hard_link(result, dir.File("victim.jpg"));
+        else
+            std::filesystem::create_symlink("swath.1km.bowfix.jpg", dir.File("victim.jpg"));
+        const TCommand run = RunCli("-q --class 1km " + swath + " " + dir.File("victim.jpg"));
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Output.find("swath.1km.jpg: its result " + result + " would replace " +
+                                  dir.File("victim.jpg") + ", another input of this run"),
+                  std::string::npos)
+            << run.Output;
+        EXPECT_EQ(ReadFileBytes(result), kept);
+        EXPECT_TRUE(std::filesystem::exists(dir.File("victim.bowfix.jpg")));
+    }
+}
+
+// A socket bound at path, left there when the handle is closed.
+bool MakeSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        handle >= 0 && ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (handle >= 0) ::close(handle);
+    return bound;
+}
+
+// What is at path, links not followed: the type bits of its mode.
+unsigned TypeAt(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// An output name held by something other than a regular file (or a link to one) is
+// refused before the input is even opened, by -o and as the result's usual name alike,
+// and what holds it stays as it was.
+TEST_F(CliTest, OutputsThatAreNoFilesAreNeverReplaced) {
+    TTempDir dir;
+    const std::string swath = dir.File("swath.bmp");
+    std::filesystem::copy_file(Dir->File("swath.bmp"), swath);
+    ASSERT_EQ(mkfifo(dir.File("fifo.bmp").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeSocket(dir.File("socket.bmp")));
+    std::filesystem::create_directory(dir.File("folder.bmp"));
+    std::filesystem::create_symlink("fifo.bmp", dir.File("link-to-fifo.bmp"));
+    // A character device of our own (the null device's numbers), where we may make one.
+    const bool device = ::mknod(dir.File("device.bmp").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    struct Case {
+        std::string Arguments;
+        std::string Says;
+        std::string Holder;  // what must still be there, as it was
+    } cases[] = {
+        {"-o " + dir.File("fifo.bmp") + " " + swath, "fifo.bmp is a FIFO, not a file", "fifo.bmp"},
+        {"-o " + dir.File("socket.bmp") + " " + swath, "socket.bmp is a socket, not a file",
+         "socket.bmp"},
+        {"-o " + dir.File("folder.bmp") + " " + swath, "folder.bmp is a folder, not a file",
+         "folder.bmp"},
+        {"-o " + dir.File("link-to-fifo.bmp") + " " + swath, "link-to-fifo.bmp is a FIFO",
+         "link-to-fifo.bmp"},
+        // Before the input is opened: a missing input is not what is reported.
+        {"-o " + dir.File("fifo.bmp") + " " + dir.File("missing.bmp"), "is a FIFO, not a file",
+         "fifo.bmp"},
+        {"-o " + dir.File("device.bmp") + " " + swath, "device.bmp is a character device",
+         "device.bmp"},
+    };
+    for (const Case& c : cases) {
+        if (c.Holder == "device.bmp" && !device) continue;
+        SCOPED_TRACE(c.Arguments);
+        const unsigned before = TypeAt(dir.File(c.Holder));
+        const TCommand run = RunCli("-q --class 1km " + c.Arguments);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+        EXPECT_EQ(TypeAt(dir.File(c.Holder)), before);
+    }
+    // The result's usual name held by a FIFO fails that file alone.
+    ASSERT_EQ(mkfifo(dir.File("swath.bowfix.bmp").c_str(), 0600), 0);
+    std::filesystem::copy_file(Dir->File("swath.1km.jpg"), dir.File("other.1km.jpg"));
+    const TCommand run = RunCli("-q " + swath + " " + dir.File("other.1km.jpg"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Output.find("swath.bowfix.bmp is a FIFO"), std::string::npos) << run.Output;
+    EXPECT_EQ(TypeAt(dir.File("swath.bowfix.bmp")), unsigned{S_IFIFO});
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("other.1km.bowfix.jpg")));
+    // A link to a regular file is replaced itself, as before; the file it named stays.
+    WriteFileBytes(dir.File("kept.bmp"), std::vector<std::uint8_t>(5, 1));
+    std::filesystem::create_symlink("kept.bmp", dir.File("link.bmp"));
+    ASSERT_EQ(RunCli("-q --class 1km -o " + dir.File("link.bmp") + " " + swath).Status, 0);
+    EXPECT_EQ(TypeAt(dir.File("link.bmp")), unsigned{S_IFREG});
+    EXPECT_EQ(ReadFileBytes(dir.File("kept.bmp")), std::vector<std::uint8_t>(5, 1));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "GDALFixtures.h"
+#include "SignalledChild.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
 #include "raster/gdal/GDALFiles.h"
@@ -117,20 +118,12 @@ TEST(GdalWriteFailure, EveryNameTheFileSystemTakesCanBeWritten) {
 // signal; it says on ready when the first write is done.
 pid_t StartEndlessWrites(const std::string& path, TGdalFormat format, int& ready) {
     const TSampleImage image = RandomSampleImage(TSampleType::UInt16, 1, 1500, 1500, 6);
-    int pipe[2];
-    if (::pipe(pipe) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child != 0) {
-        ::close(pipe[1]);
-        ready = pipe[0];
-        return child;
-    }
-    ::close(pipe[0]);
-    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) std::signal(signal, SIG_DFL);
-    for (bool first = true;; first = false) {
-        WriteGdalImage(image, path, format);
-        if (first && ::write(pipe[1], "R", 1) != 1) _exit(2);
-    }
+    return StartSignalledChild(ready, [&](int said) {
+        for (bool first = true;; first = false) {
+            WriteGdalImage(image, path, format);
+            if (first && ::write(said, "R", 1) != 1) _exit(2);
+        }
+    });
 }
 
 TEST(GdalWriteFailure, AWriteEndedBySignalLeavesTheFolderAsItWas) {

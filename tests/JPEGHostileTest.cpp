@@ -3,7 +3,7 @@
 // from memory.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // mkfifo
 
 #include <filesystem>
 
@@ -65,12 +65,16 @@ TEST(JpegReasons, LoadingAFileRaisesWithItsNameAndTheReason) {
     const auto good = EncodeFixture(Gradient(16, 8, 1));
     WriteFileBytes(dir.File("deep.jpg"), Patched(good, FindMarker(good, 0xC0) + 4, {12}));
     std::filesystem::create_directory(dir.File("folder.jpg"));
+#ifndef _WIN32  // Windows keeps its pipes out of the file system
     ASSERT_EQ(mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+#endif
     const std::pair<const char*, const char*> cases[] = {
         {"deep.jpg", "Unsupported JPEG data precision 12"},
         {"missing.jpg", "No such file or directory"},
         {"folder.jpg", "Is a directory"},
+#ifndef _WIN32
         {"pipe.jpg", "Not a regular file"},  // refused without waiting for a writer
+#endif
     };
     for (const auto& [name, reason] : cases) {
         TExtBitmap bitmap;

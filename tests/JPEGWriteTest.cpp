@@ -147,9 +147,14 @@ TEST(JpegWrite, FailuresRaiseTheWriteErrorAndKeepTheOldFile) {
     EXPECT_EQ(WriteError(colour, dir.File("no/such/folder.jpg")),
               "Error writing JPEG to file: Cannot create file \"" + dir.File("no/such/folder.jpg") +
                   "\". No such file or directory");
+#ifdef _WIN32
+    const char* underAFile = "No such file or directory";  // Windows finds no such path
+#else
+    const char* underAFile = "Not a directory";
+#endif
     EXPECT_EQ(WriteError(colour, file + "/under-a-file.jpg"),
-              "Error writing JPEG to file: Cannot create file \"" + file +
-                  "/under-a-file.jpg\". Not a directory");
+              "Error writing JPEG to file: Cannot create file \"" + file + "/under-a-file.jpg\". " +
+                  underAFile);
     TExtBitmap tooWide;
     tooWide.Allocate(65501, 1, TPixelFormat::pf24bit);
     EXPECT_EQ(WriteError(tooWide, file), "Error writing JPEG to file " + quoted +

@@ -62,7 +62,9 @@ T ModelBlend(T p0, T p1, float w, bool band) {
 template <class T>
 T ModelPair(T p0, T p1, float w, const TSpecialValues& special, bool band, bool nearest) {
     if (nearest) return w > 0.5f ? p1 : p0;
-    const bool s0 = special.IsSpecial(p0), s1 = special.IsSpecial(p1);
+    // Infinities are values, but never blended, as special values are not.
+    const bool s0 = special.IsSpecial(p0) || std::isinf(static_cast<double>(p0)),
+               s1 = special.IsSpecial(p1) || std::isinf(static_cast<double>(p1));
     if (s0 && s1) return p0;
     if (s0 || s1) return w > 0.5f ? p1 : p0;
     return ModelBlend(p0, p1, w, band);
@@ -302,6 +304,99 @@ TEST(SampleCorrection, SpecialValuesAreNeverBlended) {
                 }
             });
         }
+}
+
+// Infinities are values: blending takes the nearer sample where one takes part, as it
+// does for NaN, and nearest copies them; an image of one infinity comes out as it went
+// in, in both steps. No special values are declared.
+TEST(SampleCorrection, InfinitiesAreKeptAndNeverBlended) {
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    enum TTake { First, Second };
+    struct Case {
+        const char* name;
+        double p0, p1;
+        bool nearest = false;
+    } cases[] = {
+        {"+Inf first", Inf, 20},
+        {"+Inf second", 10, Inf},
+        {"-Inf first", -Inf, 20},
+        {"+Inf, then -Inf", Inf, -Inf},
+        {"both +Inf", Inf, Inf},
+        {"nearest, +Inf first", Inf, 20, true},
+        {"nearest, -Inf second", 10, -Inf, true},
+    };
+    const int width = 41, s = 10;
+    const float w3 = BowTieRow(width, s, 0, 0) - 2, w7 = BowTieRow(width, s, 9, 0) - 6;
+    ASSERT_TRUE(w3 > 0.25f && w3 < 0.35f && w7 > 0.65f && w7 < 0.75f);
+    for (const TSampleType type : {TSampleType::Float32, TSampleType::Float64})
+        WithSampleType(type, [&](auto t) {
+            using T = typename decltype(t)::type;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << SampleTypeName(type) << ", " << c.name);
+                TSampleImage source, result;
+                source.Allocate(width, 21, 1, type);
+                const T p0 = static_cast<T>(c.p0), p1 = static_cast<T>(c.p1);
+                for (int row : {2, 6}) {
+                    source.RowAs<T>(0, row)[0] = p0;
+                    source.RowAs<T>(0, row + 1)[0] = p1;
+                }
+                RemoveBowTie(
+                    source, result,
+                    {.Resolution = TResolution::Class1km, .Phase = 0, .Nearest = c.nearest},
+                    Hooks());
+                // Where both take part, the first, as for two special values.
+                const bool both = std::isinf(c.p0) && std::isinf(c.p1);
+                EXPECT_TRUE(Same(At<T>(result, 0, 0, 0), p0)) << +At<T>(result, 0, 0, 0);
+                EXPECT_TRUE(Same(At<T>(result, 0, 0, 9), both ? p0 : p1))
+                    << +At<T>(result, 0, 0, 9);
+            }
+            // Whole images of one infinity, every way.
+            for (const double value : {Inf, -Inf})
+                for (const bool geometry : {false, true})
+                    for (const bool nearest : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << SampleTypeName(type) << ", all " << value << ", geometry "
+                                     << geometry << ", nearest " << nearest);
+                        TSampleImage source, result;
+                        source.Allocate(60, 40, 1, type);
+                        for (int y = 0; y < 40; ++y)
+                            std::fill_n(source.RowAs<T>(0, y), 60, static_cast<T>(value));
+                        RemoveBowTie(source, result,
+                                     {.Resolution = TResolution::Class1km,
+                                      .Phase = 3,
+                                      .CorrectGeometry = geometry,
+                                      .Nearest = nearest},
+                                     Hooks());
+                        int kept = 0;
+                        for (int y = 0; y < result.Height(); ++y)
+                            for (int x = 0; x < result.Width(); ++x)
+                                kept += Same(At<T>(result, 0, x, y), static_cast<T>(value));
+                        EXPECT_EQ(kept, result.Width() * result.Height());
+                    }
+            // The Geometry step alone, against the model, with infinities among the samples.
+            for (const bool nearest : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << SampleTypeName(type) << ", Geometry, nearest " << nearest);
+                TSampleImage source, result;
+                source.Allocate(50, 1, 1, type);
+                FillSamples<T>(source, 9, Special({}));
+                for (int x : {3, 4, 10, 20})
+                    source.RowAs<T>(0, 0)[x] = static_cast<T>(x % 2 ? -Inf : Inf);
+                const std::vector<float> positions = {2.5f,  3.3f,  3.7f,  4.2f,  9.6f,
+                                                      10.4f, 19.5f, 20.5f, 30.25f};
+                result.Allocate(static_cast<int>(positions.size()), 1, 1, type);
+                ResampleSampleColumns(source, result, positions, nearest, {}, 2);
+                for (std::size_t k = 0; k < positions.size(); ++k) {
+                    const int left = static_cast<int>(positions[k]);
+                    const T expected =
+                        ModelPair(At<T>(source, 0, left, 0), At<T>(source, 0, left + 1, 0),
+                                  positions[k] - left, Special({}), false, nearest);
+                    EXPECT_TRUE(Same(At<T>(result, 0, static_cast<int>(k), 0), expected))
+                        << "position " << positions[k] << ": "
+                        << +At<T>(result, 0, static_cast<int>(k), 0) << " instead of " << +expected;
+                }
+            }
+        });
 }
 
 // Positions below 0 reach beyond the first two samples, so the blend passes the

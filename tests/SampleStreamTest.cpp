@@ -192,15 +192,15 @@ TEST(SampleStream, FailsAsTheWholeImageJobFails) {
     // The first part of a file whose data ends early.
     const auto bytes = ReadFileBytes(source);
     WriteFileBytes(dir.File("cut.tif"), std::span(bytes).first(bytes.size() * 2 / 3));
-    std::filesystem::create_directory(dir.File("folder.tif"));
+
     struct TFailure {
         std::string Input, Output;
         std::vector<int> Bands;
     } failures[] = {
         {source, dir.File("a.tif"), {3}},
         {dir.File("cut.tif"), dir.File("b.tif"), {}},
-        {source, dir.File("folder.tif"), {}},
-        {dir.File("cut.tif"), dir.File("folder.tif"), {}},
+        {source, dir.File("missing/c.tif"), {}},
+        {dir.File("cut.tif"), dir.File("missing/d.tif"), {}},
     };
     for (const TFailure& f : failures) {
         SCOPED_TRACE(f.Input + " -> " + f.Output);

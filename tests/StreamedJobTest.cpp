@@ -216,6 +216,66 @@ TEST(StreamedJob, WritesWhatTheWholeImageJobWrites) {
     }
 }
 
+// A file read all the same although damaged says so, both ways alike: a progressive
+// file cut anywhere after its first scan began, coded data the decoder warns of; a
+// file that lacks only its end marker is whole.
+TEST(StreamedJob, DamageReadPastIsSaid) {
+    const TCase picture{"picture", TSource::Jpeg, 160, 160, "1km", 3, true};
+    TJpegFixture f;
+    f.Width = f.Height = 160;
+    f.Pixels = SourcePixels(picture, 3);
+    f.Quality = 90;
+    const auto baseline = EncodeFixture(f);
+    f.Progressive = true;
+    const auto progressive = EncodeFixture(f);
+    const std::string endsEarly = "the file ends early: ", damaged = "the file is damaged: ";
+    struct Case {
+        std::string Name;
+        std::vector<std::uint8_t> Bytes;
+        std::string Says;  // the warning's beginning; empty: none at all
+    };
+    std::vector<Case> cases = {
+        {"baseline, whole", baseline, ""},
+        {"baseline without its end marker", {baseline.begin(), baseline.end() - 2}, ""},
+        {"progressive, whole", progressive, ""},
+        {"progressive without its end marker", {progressive.begin(), progressive.end() - 2}, ""},
+        {"baseline cut", {baseline.begin(), baseline.begin() + baseline.size() / 2}, endsEarly},
+    };
+    // 48 one bits in a row: no Huffman code is that long. Near the end of the data, where
+    // libjpeg-turbo decodes bit by bit and says so (its fast way takes a bad code for 0).
+    auto badCode = baseline;
+    const std::size_t near = baseline.size() - 200;
+    for (std::size_t i = near; i < near + 12; i += 2) badCode[i] = 0xFF, badCode[i + 1] = 0;
+    cases.push_back({"bad Huffman code", badCode, damaged + "Corrupt JPEG data: bad Huffman code"});
+    const std::size_t first = ScanOffsets(progressive).front();
+    for (int percent = 15; percent <= 95; percent += 10) {
+        const std::size_t cut = first + (progressive.size() - first) * percent / 100;
+        cases.push_back({"progressive cut at " + std::to_string(percent) + " %",
+                         {progressive.begin(), progressive.begin() + cut},
+                         "either"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        WriteFileBytes(dir.File("source.jpg"), c.Bytes);
+        const TOutcome whole =
+            RunWhole(dir.File("source.jpg"), Options(picture, dir.File("whole.jpg")));
+        ASSERT_TRUE(whole.Job.Written) << whole.Job.Error;
+        ExpectSame(
+            RunStreamed(dir.File("source.jpg"), Options(picture, dir.File("streamed.jpg")), 2),
+            whole);
+        const std::string& said = whole.Job.Warning;
+        if (c.Says.empty())
+            EXPECT_EQ(said, "");
+        else if (c.Says == "either")
+            EXPECT_TRUE(said.starts_with(endsEarly) ||
+                        said == damaged + "Premature end of JPEG file")
+                << said;
+        else
+            EXPECT_TRUE(said.starts_with(c.Says)) << said;
+    }
+}
+
 // Failures read the same both ways, and a file that cannot be read is reported as
 // such whatever else would fail, as the whole job reads before it writes.
 TEST(StreamedJob, FailsAsTheWholeImageJobFails) {

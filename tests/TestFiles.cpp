@@ -4,6 +4,8 @@
 #include <fstream>
 #include <random>
 
+#include "platform/InputFile.h"
+
 namespace bowmend::test {
 
 TTempDir::TTempDir() {
@@ -12,7 +14,8 @@ TTempDir::TTempDir() {
     for (;;) {
         auto candidate = base / ("bowmend-test-" + std::to_string(random()));
         if (std::filesystem::create_directory(candidate)) {
-            FPath = candidate.string();
+            const std::u8string utf8 = candidate.u8string();
+            FPath.assign(utf8.begin(), utf8.end());
             return;
         }
     }
@@ -20,16 +23,16 @@ TTempDir::TTempDir() {
 
 TTempDir::~TTempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(FPath, ignored);
+    std::filesystem::remove_all(NativePath(FPath), ignored);
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(NativePath(fileName), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(fileName, std::ios::binary);
+    std::ofstream out(NativePath(fileName), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Temporary folders and whole-file reads and writes for tests.
+// Temporary folders and whole-file reads and writes for tests. Paths are UTF-8, as
+// everywhere in the program.
 
 #include <cstdint>
 #include <span>

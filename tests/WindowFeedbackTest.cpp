@@ -72,6 +72,35 @@ TEST_F(WindowFeedback, AResultOfOtherSettingsIsMarkedUntilTheNextRun) {
     EXPECT_EQ(form->LabelDestHelp->text(), "Processed image");
 }
 
+// A file read all the same although its data is cut short or damaged says so in the
+// status line, in the words every front end uses, until another file is loaded.
+TEST_F(WindowFeedback, AFileReadDespiteDamageSaysSo) {
+    const auto form = Open();
+    const std::string cut = WriteBmp("cut.bmp", 60, 40);
+    auto bytes = ReadFileBytes(cut);
+    bytes.resize(bytes.size() - 60 * 3 * 10 - 5);
+    WriteFileBytes(cut, bytes);
+    form->OpenImageFile(cut);
+    EXPECT_TRUE(form->LabelStatus->text().contains(
+        "the file ends early: 11 of 40 rows were missing and are black"))
+        << form->LabelStatus->text().toStdString();
+
+    const std::string damaged = WriteJpeg("damaged.jpg", 160, 120);
+    bytes = ReadFileBytes(damaged);
+    // 48 one bits in a row near the end of the coded data: no Huffman code is that long.
+    const std::size_t at = bytes.size() - 200;
+    for (std::size_t i = at; i < at + 12; i += 2) bytes[i] = 0xFF, bytes[i + 1] = 0;
+    WriteFileBytes(damaged, bytes);
+    form->OpenImageFile(damaged);
+    EXPECT_TRUE(form->LabelStatus->text().contains(
+        "the file is damaged: Corrupt JPEG data: bad Huffman code"))
+        << form->LabelStatus->text().toStdString();
+
+    form->OpenImageFile(WriteBmp("whole.bmp", 60, 40));
+    EXPECT_FALSE(form->LabelStatus->text().contains("the file"))
+        << form->LabelStatus->text().toStdString();
+}
+
 // Neither the name nor the width classifies this swath: the pixels' answer is offered,
 // and only Ctrl+D takes it.
 TEST_F(WindowFeedback, AnUnclassifiedFileIsOfferedWhatThePixelsShow) {

@@ -47,6 +47,9 @@ std::unique_ptr<TFormBowmend> TWindowFixture::Open() {
     };
     form->Dialogs.DatasetName = [this](const QString& file, const QStringList& datasets) {
         Asked.append("dataset of " + file + ": " + datasets.join(", "));
+        // The answer names the dataset; the dialog gives back the whole line it showed.
+        for (const QString& line : datasets)
+            if (!DatasetAnswer.isEmpty() && line.endsWith(DatasetAnswer)) return line;
         return DatasetAnswer;
     };
     form->Dialogs.JpegQuality = [this](int suggested) {

@@ -27,6 +27,7 @@ struct TFormBowmendProbe {
     static const TSampleImage& ResultSamples(const TFormBowmend& f) { return f.FResultSamples; }
     static int ScrollLeft(const TFormBowmend& f) { return f.FScrollLeft; }
     static int ScrollTop(const TFormBowmend& f) { return f.FScrollTop; }
+    static bool HasResult(const TFormBowmend& f) { return f.FHasResult; }
 };
 
 namespace test {
@@ -64,7 +65,7 @@ protected:
     // What the window's dialogs answer, and what they were asked with.
     QString OpenAnswer;
     TSaveAnswer SaveAnswer;
-    QString DatasetAnswer;
+    QString DatasetAnswer;  // the name of the dataset to pick
     std::optional<int> QualityAnswer = JpegQuality;
     QStringList Asked;
 };

@@ -541,8 +541,10 @@ TEST_F(WindowScience, AFileOfSeveralDatasetsOpensTheOneTheUserPicks) {
     DatasetAnswer = second;
     form->ActionOpen->trigger();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join("; ").toStdString();
-    const QString asked =
-        "dataset of " + QString::fromStdString(file) + ": " + first + ", " + second;
+    // What each holds (field, size, sample type) first, GDAL's name after it.
+    const QString asked = "dataset of " + QString::fromStdString(file) + ": [8x12] Band1 " +
+                          "(16-bit integer)  —  " + first + ", [8x12] Band2 (16-bit integer)  —  " +
+                          second;
     EXPECT_EQ(Asked, (QStringList{"open in ", asked, "open in ", asked}));
     EXPECT_EQ(Probe::SourceFileName(*form), second.toStdString());
     EXPECT_EQ(Probe::SourceSamples(*form).Sample(0, 5, 0), -14);

@@ -1,6 +1,8 @@
 // The main window: its start state and caption, its layout, file intake, and the
 // Process and Preview commands.
 
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -333,6 +335,21 @@ TEST_F(Window, ProcessWithNothingLoadedDoesNothingAndNowhereToWriteOffersSaveAs)
     form->ActionProcess->trigger();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors[0].contains("other.bowfix.bmp")) << Errors[0].toStdString();
+}
+
+// An output name that a FIFO holds is refused before anything is corrected, in the
+// plan's words, and the FIFO stays.
+TEST_F(Window, ProcessRefusesAnOutputThatIsNoFileBeforeCorrecting) {
+    const auto form = Open();
+    const std::string input = WriteBmp("pass.bmp", 30, 50);
+    form->DropFileTargetDrop({QString::fromStdString(input)});
+    ASSERT_EQ(::mkfifo(Files.File("pass.bowfix.bmp").c_str(), 0600), 0);
+    form->ActionProcess->trigger();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains("pass.bowfix.bmp is a FIFO, not a file"))
+        << Errors[0].toStdString();
+    EXPECT_FALSE(Probe::HasResult(*form));
+    EXPECT_TRUE(fs::is_fifo(Files.File("pass.bowfix.bmp")));
 }
 
 TEST_F(Window, DisplayOnlyPicturesAreCorrectedAsTheirColours) {

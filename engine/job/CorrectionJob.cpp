@@ -52,7 +52,7 @@ void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
     job.Written = true;
     job.OutputPath = plan.Output;
     job.Warning = JoinedWarnings(
-        MissingRowsWarning(input.IsSamples() ? 0 : input.Image.MissingRows, input.Height()),
+        InputWarning(input),
         JoinedWarnings(DroppedGeoreference(input, result), job.Chosen.Warning));
 }
 

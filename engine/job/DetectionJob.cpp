@@ -58,7 +58,7 @@ std::string DetectionText(const TScanPattern& found) {
 TDetectionResult RunDetectionJob(const std::string& path) {
     TDetectionResult result;
     try {
-        TPlan plan = PlanFile(path, {});
+        TPlan plan = PlanInput(path);
         if (const auto reader = OpenPictureRows(plan)) {
             result.Found = DetectScanPattern(TGatheredRows(*reader));
             return result;

@@ -62,14 +62,26 @@ void ReadInput(TPlan& plan, TInputImage& input) {
     input.Kind = plan.InputKind;
 }
 
+std::string InputWarning(const TInputImage& input) {
+    if (input.IsSamples()) return {};
+    return ReadingWarning(input.Image.MissingRows, input.Height(), input.Image.Damage);
+}
+
 void OpenInputImage(const std::string& path, TInputImage& input) {
-    TPlan plan = PlanFile(path, {});
+    TPlan plan = PlanInput(path);
     ReadInput(plan, input);
 }
 
 std::vector<std::string> DatasetNamesIn(const std::string& path) {
+    std::vector<std::string> names;
+    for (TGdalDataset& dataset : DescribedDatasetsIn(path))
+        names.push_back(std::move(dataset.Name));
+    return names;
+}
+
+std::vector<TGdalDataset> DescribedDatasetsIn(const std::string& path) {
 #ifdef BOWMEND_HAVE_GDAL
-    return GdalSubdatasetNames(path);
+    return GdalSubdatasets(path);
 #else
     (void)path;
     return {};

@@ -8,6 +8,7 @@
 
 #include "ImageFiles.h"
 #include "Plan.h"
+#include "raster/gdal/GDALDescription.h"
 #include "raster/image/PictureRows.h"
 #include "raster/image/SampleRows.h"
 
@@ -17,12 +18,18 @@ namespace bowmend {
 // short is read as far as it goes; the image's MissingRows says how many rows it lacked.
 void ReadInput(TPlan& plan, TInputImage& input);
 
-// PlanFile and ReadInput in one, for callers that only read.
+// What the user should know of an input read all the same: rows its data did not reach,
+// damage the decoder read past (see ReadingWarning); empty for a whole file.
+std::string InputWarning(const TInputImage& input);
+
+// PlanInput and ReadInput in one, for callers that only read.
 void OpenInputImage(const std::string& path, TInputImage& input);
 
 // The names of the datasets a container holds, in the container's order; none for a
 // file that is one raster. Raises for a file nothing can open.
 std::vector<std::string> DatasetNamesIn(const std::string& path);
+// The same, with what each holds, for a person to choose from.
+std::vector<TGdalDataset> DescribedDatasetsIn(const std::string& path);
 
 // A reader of the rows of a plan's picture, or none for an input the row readers leave
 // to the whole reading: science rasters (OpenSampleRows), and BMP files that need a

@@ -76,7 +76,18 @@ std::string ResultFileName(const std::string& inputPath, TImageKind kind) {
     return StripFileExt(inputPath) + std::string(Extension(kind));
 }
 
-void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outputPath) {
+// A result replaces only a regular file (or a link to one): a folder, a FIFO, a socket
+// or a device at the output's name stays as it is.
+void CheckOutputIsAFile(const std::string& outputPath) {
+    const std::string what = NonFileAt(outputPath);
+    if (!what.empty())
+        throw EFCreateError("the output " + outputPath + " is " + what +
+                            ", not a file; a result replaces only a regular file");
+}
+
+void CheckOutput(const std::string& inputPath, const std::string& outputPath) {
+    CheckOutputIsAFile(outputPath);
+    if (inputPath.empty()) return;
     const auto dataset = DatasetNamed(inputPath);
     if (SameFile(dataset ? dataset->Container : inputPath, outputPath))
         throw EFCreateError("the output " + outputPath +
@@ -85,17 +96,25 @@ void CheckOutputIsNotInput(const std::string& inputPath, const std::string& outp
 
 }  // namespace
 
-TPlan PlanFile(const std::string& path, const TJobOptions& options) {
+TPlan PlanInput(const std::string& path) {
     TPlan plan;
     plan.Input = path;
-    plan.Options = options;
     plan.Dataset = DatasetNamed(path);
     if (!plan.Dataset) plan.File = std::make_shared<const TInputFile>(path);
     plan.InputKind = KindOf(path, plan.File.get());
+    plan.OutputKind = plan.InputKind;
+    return plan;
+}
+
+TPlan PlanFile(const std::string& path, const TJobOptions& options) {
+    // An output named by the user is refused before the input is even opened.
+    if (!options.Output.empty()) CheckOutputIsAFile(options.Output);
+    TPlan plan = PlanInput(path);
+    plan.Options = options;
     plan.OutputKind = OutputKindFor(plan.InputKind, options);
     CheckGdalOptions(plan.InputKind, plan.OutputKind, options);
     plan.Output = options.Output.empty() ? ResultFileName(path, plan.OutputKind) : options.Output;
-    CheckOutputIsNotInput(path, plan.Output);
+    CheckOutput(path, plan.Output);
     return plan;
 }
 
@@ -109,7 +128,7 @@ TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& opt
     plan.Output = !options.Output.empty() ? options.Output
                   : name.empty()          ? std::string()
                                           : ResultFileName(name, plan.OutputKind);
-    if (!name.empty() && !plan.Output.empty()) CheckOutputIsNotInput(name, plan.Output);
+    if (!plan.Output.empty()) CheckOutput(name, plan.Output);
     return plan;
 }
 

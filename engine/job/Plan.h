@@ -33,11 +33,18 @@ struct TPlan {
 
 // Opens the input and resolves the plan. Raises with the kind of what is wrong: the
 // input is missing (NoSuchFile), unreadable (Permission, NotAnImage), or the output
-// names a format the input cannot be written in (Usage), or the input itself (Output).
+// names a format the input cannot be written in (Usage), the input itself, or a name
+// that something other than a regular file (or a link to one) holds: a folder, a FIFO,
+// a socket, a device (Output). An output the options name is checked before the input
+// is opened; nothing is read but the input's first bytes.
 TPlan PlanFile(const std::string& path, const TJobOptions& options);
 
+// The plan of a file that is only read (shown, or its scan pattern found): its input
+// and kind as PlanFile finds them, and no output.
+TPlan PlanInput(const std::string& path);
+
 // The plan of an image already in memory, of that kind, named name (may be empty: then
-// the output is only what options names).
+// the output is only what options names), its output checked as PlanFile checks it.
 TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& options);
 
 // Whether the file is named as a result of an earlier run: NAME.bowfix.EXT.

@@ -94,10 +94,12 @@ std::string JoinedWarnings(const std::string& a, const std::string& b) {
     return a.empty() ? b : b.empty() ? a : a + "; " + b;
 }
 
-std::string MissingRowsWarning(int missing, int height) {
-    if (missing == 0) return {};
-    return "the file ends early: " + std::to_string(missing) + " of " + std::to_string(height) +
-           " rows were missing and are black";
+std::string ReadingWarning(int missing, int height, const std::string& damage) {
+    if (missing > 0)
+        return "the file ends early: " + std::to_string(missing) + " of " + std::to_string(height) +
+               " rows were missing and are black";
+    if (!damage.empty()) return "the file is damaged: " + damage;
+    return {};
 }
 
 }  // namespace bowmend

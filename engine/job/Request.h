@@ -81,8 +81,10 @@ struct TJobResult {
 
 // Two warnings in one line; either may be empty.
 std::string JoinedWarnings(const std::string& a, const std::string& b);
-// What the job warns of when the file's data did not reach every row.
-std::string MissingRowsWarning(int missing, int height);
+// What the job warns of when a picture file was read all the same although its data did
+// not reach every row ("the file ends early: ..."), or held damage the decoder read
+// past (damage: its words; "the file is damaged: ..."); empty for a whole file.
+std::string ReadingWarning(int missing, int height, const std::string& damage);
 // What the job warns of when Geometry widened a result whose source was georeferenced
 // by a transform, or by that many control points: the result carries neither.
 std::string DroppedGeoreferenceWarning(bool transform, std::size_t controlPoints);

@@ -94,7 +94,7 @@ bool RunStreamedJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job)
     }
     job.Written = true;
     job.OutputPath = plan.Output;
-    job.Warning = JoinedWarnings(MissingRowsWarning(missing, height), chosen.Warning);
+    job.Warning = JoinedWarnings(ReadingWarning(missing, height, reader->Damage()), chosen.Warning);
     return true;
 }
 

@@ -22,7 +22,7 @@ void RemapSampleRow(const TBandPlan& plan, int i, int v, const Rows& rows,
         BlendSamples(p0 + from, p1 + from, w + from, out + from, to - from);
         if (!special.Any()) continue;
         for (int c = from; c < to; ++c) {
-            const bool s0 = special(p0[c]), s1 = special(p1[c]);
+            const bool s0 = special.NeverBlended(p0[c]), s1 = special.NeverBlended(p1[c]);
             if (s0 || s1) out[c] = SpecialPair(p0[c], p1[c], s0, s1, w[c]);
         }
     }
@@ -30,7 +30,7 @@ void RemapSampleRow(const TBandPlan& plan, int i, int v, const Rows& rows,
         const T p0 = rows(v + e.SourceRow)[e.Column], p1 = rows(v + e.SourceRow + 1)[e.Column];
         const float weight = w[e.Column];
         if (special.Any()) {
-            const bool s0 = special(p0), s1 = special(p1);
+            const bool s0 = special.NeverBlended(p0), s1 = special.NeverBlended(p1);
             if (s0 || s1) {
                 out[e.Column] = SpecialPair(p0, p1, s0, s1, weight);
                 continue;

@@ -2,7 +2,8 @@
 // The two blends for science samples, exact for every weight a float holds: the band
 // step rounds p0 + w (p1 - p0) with halves to even, the Geometry step truncates it
 // towards zero, and both hold the result to the sample type's range. Float samples
-// take the blend in double as it comes. A pair with a special value is never blended.
+// take the blend in double as it comes. A pair with a special value or an infinity is
+// never blended.
 
 #include <algorithm>
 #include <cfloat>
@@ -114,7 +115,7 @@ T GeometryBlend(T p0, T p1, float w) {
         return ClampToType<T>(TruncTowardsZero(SplitOf(p0, p1, w)));
 }
 
-// Where a special value takes part: the nearer sample, the first one at exactly half
+// Where a special value or an infinity takes part: the nearer sample, the first one at exactly half
 // way; where both are special, the first, so special values come out as they went in.
 template <class T>
 T SpecialPair(T p0, T p1, bool special0, bool special1, float w) {

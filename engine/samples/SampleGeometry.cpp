@@ -50,7 +50,7 @@ void ResampleRow(const T* s, T* t, const TColumns& c, const TSpecialTest<T>& spe
     for (std::size_t k = 0; k < count; ++k) {
         const T p0 = s[c.Left[k]], p1 = s[c.Left[k] + 1];
         if (special.Any()) {
-            const bool s0 = special(p0), s1 = special(p1);
+            const bool s0 = special.NeverBlended(p0), s1 = special.NeverBlended(p1);
             if (s0 || s1) {
                 t[k] = SpecialPair(p0, p1, s0, s1, c.Weight[k]);
                 continue;

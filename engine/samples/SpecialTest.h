@@ -1,7 +1,7 @@
 #pragma once
-// Which samples of one band are special (fill, outside the valid range, NaN), asked
-// once per sample in the inner loops: a table for the 8- and 16-bit integer types,
-// three compares for the others.
+// Which samples of one band are special (fill, outside the valid range, NaN), and which
+// are never blended (those and infinities), asked once per sample in the inner loops:
+// a table for the 8- and 16-bit integer types, three compares for the others.
 
 #include <cmath>
 #include <limits>
@@ -48,6 +48,15 @@ public:
         } else {
             return FTable[static_cast<std::make_unsigned_t<T>>(v)] != 0;
         }
+    }
+
+    // Whether v is never blended: a special value, or an infinity, which is a value but
+    // one no blend keeps (Inf - Inf is NaN): the nearer sample is taken, as for NaN.
+    bool NeverBlended(T v) const {
+        if constexpr (std::is_floating_point_v<T>)
+            return std::isinf(v) || (*this)(v);
+        else
+            return (*this)(v);
     }
 
 private:

@@ -40,8 +40,8 @@ if TYPE_CHECKING:
     Image = Union[npt.NDArray[Any], xarray.DataArray]
     ImageT = TypeVar("ImageT", npt.NDArray[Any], xarray.DataArray)
 
-__all__ = ["RESOLUTIONS", "ScanPattern", "correct", "detect", "correct_file", "Error",
-           "NoSuchFileError", "AccessError", "ImageError", "UsageError", "__version__"]
+__all__ = ["RESOLUTIONS", "ScanPattern", "CorrectedFile", "correct", "detect", "correct_file",
+           "Error", "NoSuchFileError", "AccessError", "ImageError", "UsageError", "__version__"]
 
 __version__: str = _bowmend.__version__
 # Every failure is a bowmend.Error; the kinds are also Python's own classes.
@@ -52,6 +52,24 @@ ImageError = _bowmend.ImageError  # and ValueError: no image, a damaged or unsup
 UsageError = _bowmend.UsageError  # and ValueError: the request itself cannot be done
 
 ScanPattern = namedtuple("ScanPattern", "resolution phase confidence")
+
+
+class CorrectedFile(str):
+    """The path correct_file wrote, with how the settings were chosen.
+
+    chosen is the line bowmend-cli prints for the file ("1km (pixels, confidence 0.98)
+    phase 0 (pixels)"); resolution and phase are what the correction used.
+    """
+
+    chosen: str
+    resolution: Optional[str]
+    phase: int
+
+    def __new__(cls, path: str, chosen: str, resolution: Optional[str],
+                phase: int) -> "CorrectedFile":
+        self = super().__new__(cls, path)
+        self.chosen, self.resolution, self.phase = chosen, resolution, phase
+        return self
 ScanPattern.__doc__ = """The scan pattern an image shows: resolution one of RESOLUTIONS
 but "4km", phase 0 .. rows per scan - 1, confidence 0 to 1. resolution and phase are
 None when the evidence is too weak to name a class."""
@@ -126,8 +144,11 @@ def correct_file(path: PathName, output: Optional[PathName] = None, *,
                  geometry: bool = False, preview: bool = False, nearest: bool = False,
                  threads: int = 0, format: Optional[str] = None,
                  creation_options: Union[Mapping[str, Any], Sequence[str], None] = None,
-                 bands: Optional[Sequence[int]] = None) -> str:
+                 bands: Optional[Sequence[int]] = None) -> CorrectedFile:
     """Does what bowmend-cli does for one file and returns the output's path.
+
+    The path is a CorrectedFile, a str whose chosen, resolution and phase say which
+    class and phase were used and where each came from, as bowmend-cli's line does.
 
     The result goes next to the input (NAME.bowfix.bmp, .jpg, .tif or .png) unless
     output names it; it is written atomically. resolution "auto" guesses the class from
@@ -149,4 +170,5 @@ def correct_file(path: PathName, output: Optional[PathName] = None, *,
     options.format = _checks.output_format(format)
     options.creation_options = _checks.creation_options(creation_options)
     options.bands = _checks.bands(bands)
-    return _bowmend.correct_file(source, target, options)
+    return CorrectedFile(*_bowmend.correct_file(os.fsencode(source), os.fsencode(target),
+                                                options))

@@ -136,8 +136,8 @@ def bands(value: Any) -> List[int]:
 
 
 def path(name: str, value: Any) -> str:
-    """A file's name as the engine takes it: str, bytes as the file system decodes them,
-    or any os.PathLike."""
+    """A file's name: str, bytes as os.fsdecode decodes them (a name that is no UTF-8
+    too), or any os.PathLike. The engine takes it as os.fsencode gives it back."""
     if not isinstance(value, (str, bytes, os.PathLike)):
         raise TypeError(f"{name} must be a str, bytes or os.PathLike path, not {described(value)}")
     text = os.fsdecode(os.fspath(value))

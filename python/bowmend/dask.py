@@ -136,12 +136,14 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
 
 
 def _correct_one(path: str, options: Dict[str, Any]) -> Record:
-    record: Record = {"path": path, "output": None, "error": None, "warning": None}
+    record: Record = {"path": path, "output": None, "error": None, "warning": None,
+                      "chosen": None}
     # What a worker warns of would stay in its log: the record carries it home.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         try:
-            record["output"] = _bowmend.correct_file(path, "", _options_of(options))
+            record["output"], record["chosen"], *_ = _bowmend.correct_file(
+                os.fsencode(path), b"", _options_of(options))
         except Exception as error:  # one bad file must not stop the others
             record["error"] = str(error)
     record["warning"] = "; ".join(str(w.message) for w in caught) or None
@@ -154,7 +156,7 @@ def _lost(path: str, future: "Future") -> Record:
         reason = repr(future.exception()) if future.status == "error" else future.status
     except Exception as error:  # a future the scheduler no longer knows
         reason = repr(error)
-    return {"path": path, "output": None, "warning": None,
+    return {"path": path, "output": None, "warning": None, "chosen": None,
             "error": f"{path}: the task did not come back: {reason}"}
 
 
@@ -188,9 +190,14 @@ def correct_files(paths: Iterable[PathName], client: Optional["Client"] = None, 
     made absolute, before anything is submitted: a wrong one raises TypeError or
     ValueError here.
 
+    A file whose result would replace another of the paths, or the result of an earlier
+    path (scan.jpg and scan.jpeg both give scan.bowfix.jpg), is refused before anything
+    is submitted, as bowmend-cli refuses it: its record says why, and it is not run.
+
     Each record is a dict with "path" (absolute), "output" (or None), "error" (or None)
     and "warning" (or None): what the user should know of a file written, such as rows
-    missing from it or a detection that found nothing.
+    missing from it or a detection that found nothing; "chosen" (or None) says which
+    class and phase were used and where each came from, as bowmend-cli's line does.
     """
     names = [os.path.abspath(_checks.path("paths", path)) for path in paths]
     checked = _checks.options(resolution, phase, geometry, preview, nearest, threads_=threads)
@@ -203,17 +210,30 @@ def correct_files(paths: Iterable[PathName], client: Optional["Client"] = None, 
                          f"not {_checks.described(retries)}")
     if not _checks.flag("compute", compute) and client is None:
         raise ValueError("compute=False needs a client: the futures live on its cluster")
+    # A file whose result would replace another input or an earlier file's result is
+    # refused here, as bowmend-cli refuses it, and never submitted.
+    conflicts = _bowmend.batch_conflicts([os.fsencode(name) for name in names], checked)
     if client is None:
         from distributed import Client, LocalCluster
 
         with LocalCluster(processes=True) as cluster, Client(cluster) as local:
-            return gather(_submit(local, names, options, retries), names)
-    futures = _submit(client, names, options, retries)
+            return gather(_submit(local, names, conflicts, options, retries), names)
+    futures = _submit(client, names, conflicts, options, retries)
     return gather(futures, names) if compute else futures
 
 
-def _submit(client: "Client", names: List[str], options: Dict[str, Any],
-            retries: Optional[int]) -> List["Future"]:
-    # pure=False: the same path given twice is still corrected twice, on purpose.
-    futures = client.map(_correct_one, names, options=options, pure=False, retries=retries)
+def _submit(client: "Client", names: List[str], conflicts: List[Optional[str]],
+            options: Dict[str, Any], retries: Optional[int]) -> List["Future"]:
+    runs = [name for name, conflict in zip(names, conflicts) if conflict is None]
+    # pure=False: each task runs its file, whatever ran before under the same arguments.
+    submitted = iter(client.map(_correct_one, runs, options=options, pure=False,
+                                retries=retries))
+    futures = []
+    for name, conflict in zip(names, conflicts):
+        if conflict is None:
+            futures.append(next(submitted))
+        else:  # its record, held by the cluster as the others' are
+            record: Record = {"path": name, "output": None, "error": f"{name}: {conflict}",
+                              "warning": None, "chosen": None}
+            futures.append(client.scatter([record], hash=False)[0])
     return cast("List[Future]", futures)

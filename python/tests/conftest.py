@@ -83,3 +83,13 @@ def cluster():
                                   dashboard_address=None) as local, \
             distributed.Client(local) as client:
         yield client
+
+
+def damage_jpeg(path):
+    """Puts 48 one bits in a row into the coded data of a baseline JPEG file, near its
+    end: no Huffman code is that long, and there libjpeg-turbo decodes bit by bit and
+    warns of a bad code (its fast way takes one for 0 in silence)."""
+    data = bytearray(open(path, "rb").read())
+    at = len(data) - 200
+    data[at:at + 12] = b"\xff\x00" * 6
+    open(path, "wb").write(bytes(data))

@@ -11,7 +11,7 @@ distributed = pytest.importorskip("dask.distributed")
 import dask  # noqa: E402
 
 import bowmend.dask
-from conftest import run_cli, swathgen
+from conftest import damage_jpeg, run_cli, swathgen
 
 
 def make_granules(folder, count, broken):
@@ -40,6 +40,7 @@ def check(records, paths, broken, folder):
             assert record["error"] and path.name in record["error"]
         else:
             assert record["error"] is None, record["error"]
+            assert record["chosen"] and " phase " in record["chosen"]
             assert open(record["output"], "rb").read() == expected_output(path, folder)
     # One result per good file and nothing half-written beside them.
     leftovers = sorted(p.name for p in folder.iterdir()
@@ -57,6 +58,14 @@ def test_every_good_file_is_corrected_and_every_broken_one_reported(cluster, tmp
     warned = [r["path"] for r in records if r["warning"]]
     assert warned == [str(cut)]
     assert "rows were missing" in records[7]["warning"]
+
+
+def test_damage_read_past_is_in_the_record(cluster, tmp_path):
+    paths = make_granules(tmp_path, 3, set())
+    damage_jpeg(paths[2])  # granule02.1km.jpg
+    records = bowmend.dask.correct_files(paths, client=cluster, geometry=True)
+    assert [r["warning"] for r in records] == \
+        [None, None, "the file is damaged: Corrupt JPEG data: bad Huffman code"]
 
 
 def test_a_worker_lost_while_the_work_runs_changes_no_result(cluster, tmp_path):
@@ -159,3 +168,26 @@ def test_a_file_that_crashes_the_reader_gets_a_record_and_the_workers_live_on(cl
     assert cluster.run(os.getpid) == workers
     assert "reader crashed on this file (signal 11)" in records[3]["error"]
     check(records, paths, {3}, tmp_path)
+
+
+def test_a_batch_never_replaces_its_own_inputs_nor_one_result_twice(cluster, tmp_path):
+    for k, name in enumerate(["d.1km.jpg", "d.1km.jpeg", "e.1km.jpg", "e.1km.bowfix.jpg",
+                              "f.1km.jpg"]):
+        swathgen(tmp_path / name, rows=100, seed=k + 1)
+    kept = (tmp_path / "e.1km.bowfix.jpg").read_bytes()
+    names = ["d.1km.jpg", "d.1km.jpeg", "e.1km.jpg", "e.1km.bowfix.jpg", "f.1km.jpg",
+             "f.1km.bowfix.jpg"]
+    paths = [tmp_path / name for name in names]
+    records = bowmend.dask.correct_files(paths, client=cluster)
+    says = [(r["error"] or "").partition(": ")[2] for r in records]
+    assert records[0]["output"] == str(tmp_path / "d.1km.bowfix.jpg")
+    assert says[1] == (f"its result {tmp_path / 'd.1km.bowfix.jpg'} would replace the result "
+                       f"of {paths[0]}; rename one of them")
+    assert says[2] == (f"its result {tmp_path / 'e.1km.bowfix.jpg'} would replace {paths[3]}, "
+                       "another input of this run; rename one of them")
+    assert records[3]["output"] == str(tmp_path / "e.1km.bowfix.bowfix.jpg")
+    # The same name by its path, where nothing is there yet.
+    assert says[4].startswith(f"its result {tmp_path / 'f.1km.bowfix.jpg'} would replace")
+    assert "no such file" in says[5]
+    assert (tmp_path / "e.1km.bowfix.jpg").read_bytes() == kept
+    assert not (tmp_path / "f.1km.bowfix.jpg").exists()

@@ -1,12 +1,14 @@
 """The module against the command line: the same bytes for the same picture."""
 
 import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
 
 import bowmend
-from conftest import read_bmp, run_cli, swathgen
+from conftest import CLI, damage_jpeg, read_bmp, run_cli, swathgen
 
 CASES = [(resolution, phase, geometry)
          for resolution in bowmend.RESOLUTIONS
@@ -103,6 +105,24 @@ def test_correct_file_writes_what_the_command_line_writes(swaths, tmp_path):
     assert ours.read_bytes() == theirs.read_bytes()
     with pytest.raises(bowmend.Error, match="no such file"):
         bowmend.correct_file(tmp_path / "missing.bmp")
+
+
+@pytest.mark.parametrize("options,resolution,phase", [
+    ({"resolution": "1km", "phase": 7}, "1km", 7),
+    ({}, None, None),  # the name, the width or the pixels, as the command line finds them
+])
+def test_the_result_says_what_was_chosen_as_the_command_line_does(swaths, tmp_path, options,
+                                                                   resolution, phase):
+    given = [f"--class={options['resolution']}", f"--phase={options['phase']}"] if options else []
+    run = subprocess.run([CLI, *given, "-o", tmp_path / "theirs.bmp", swaths["colour"]],
+                         capture_output=True, text=True, check=True)  # not quiet
+    line = next(text for text in run.stdout.splitlines() if not text.startswith("File saved"))
+    ours = bowmend.correct_file(swaths["colour"], tmp_path / "ours.bmp", **options)
+    assert f"{swaths['colour']}: {ours.chosen}" == line
+    assert ours.chosen.startswith(f"{ours.resolution} ") and f"phase {ours.phase} " in ours.chosen
+    if resolution:
+        assert (ours.resolution, ours.phase) == (resolution, phase)
+        assert ours.chosen == "1km (given) phase 7 (given)"
 
 
 def test_failures_carry_their_kind(swaths, tmp_path):
@@ -219,6 +239,46 @@ def test_a_reader_that_crashes_fails_the_file_not_the_interpreter(swaths, tmp_pa
         bowmend.correct_file(crashing)
     output = tmp_path / "after.bmp"
     assert bowmend.correct_file(swaths["colour"], output, resolution="1km") == str(output)
+
+
+def test_an_output_that_is_no_file_is_refused_before_anything_is_read(swaths, tmp_path):
+    fifo = tmp_path / "fifo.bmp"
+    os.mkfifo(fifo)
+    for path in (swaths["colour"], tmp_path / "missing.bmp"):
+        with pytest.raises(bowmend.Error, match="fifo.bmp is a FIFO, not a file"):
+            bowmend.correct_file(path, fifo, resolution="1km")
+    source = tmp_path / "pass.bmp"
+    source.write_bytes(swaths["colour"].read_bytes())
+    os.mkfifo(tmp_path / "pass.bowfix.bmp")
+    with pytest.raises(bowmend.Error, match="pass.bowfix.bmp is a FIFO, not a file"):
+        bowmend.correct_file(source, resolution="1km")
+    assert fifo.is_fifo() and (tmp_path / "pass.bowfix.bmp").is_fifo()
+
+
+def test_a_damaged_file_written_all_the_same_warns(tmp_path):
+    damaged = tmp_path / "damaged.1km.jpg"
+    swathgen(damaged, rows=100)
+    damage_jpeg(damaged)
+    with pytest.warns(UserWarning, match="the file is damaged: Corrupt JPEG data: bad Huffman code"):
+        bowmend.correct_file(damaged, tmp_path / "out.jpg")
+
+
+def test_a_picture_whose_result_passes_the_cap_is_refused_before_it_is_copied():
+    # The array's pages are never touched by numpy; a copy of them would be 1.6 GB.
+    script = """
+import resource, numpy as np, bowmend
+image = np.zeros((40000, 40000), np.uint8)
+try:
+    bowmend.correct(image, "1km")
+except bowmend.ImageError as error:
+    print(error)
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024)
+"""
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    said, peak = run.stdout.strip().splitlines()
+    assert "40000 x 40000 pixels at 24 bits need more than 2 GiB" in said
+    assert int(peak) < 400, f"{peak} MB at the peak"
 
 
 def test_correct_file_takes_gdals_conventions(tmp_path):

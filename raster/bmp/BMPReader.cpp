@@ -161,17 +161,19 @@ void MoveToPixels(TStream& stream, std::uint64_t start, std::uint32_t offBits,
 }
 
 // 8 and 24 bits go straight into the rows; a short file leaves the rest zero. Returns
-// the rows the data did not reach.
+// the rows the data did not reach: those past the file's end when it was opened, or
+// more where it shrank since.
 int ReadWorkingRows(TStream& stream, const TBmpPixels& pixels, TExtBitmap& image) {
     const TBmpLayout& layout = pixels.Layout;
     image.Allocate(layout.Width, layout.Height, pixels.Format());
     const std::size_t stride = image.Stride();
     if (stride == 0) return 0;
-    for (int i = 0; i < layout.Height; ++i) {
-        const std::size_t held = pixels.HeldBytes(i);
-        if (held == 0 || stream.Read(image.ScanLine(pixels.ImageRow(i)), held) < held) break;
+    int read = 0;
+    for (; read < layout.Height; ++read) {
+        const std::size_t held = pixels.HeldBytes(read);
+        if (held == 0 || stream.Read(image.ScanLine(pixels.ImageRow(read)), held) < held) break;
     }
-    return pixels.MissingRows();
+    return std::max(pixels.MissingRows(), layout.Height - read);
 }
 
 // The headers and the colour table, leaving the stream after the table.

@@ -51,11 +51,13 @@ public:
             const std::size_t held = at >= got ? 0 : std::min(rowBytes, got - at);
             if (held > 0) std::memcpy(rows[k], FBlock.data() + at, held);
             std::memset(rows[k] + held, 0, rowBytes - held);
+            if (held < rowBytes) ++FShortRows;
         }
         FNext += count;
     }
 
-    int MissingRows() override { return FPixels.MissingRows(); }
+    // Those past the file's end when it was opened, or more where it shrank since.
+    int MissingRows() override { return std::max(FPixels.MissingRows(), FShortRows); }
 
 private:
     int Stored(int row) const { return FPixels.ImageRow(row); }
@@ -64,6 +66,7 @@ private:
     TBmpPixels FPixels;
     std::string FFileName;
     int FNext = 0;
+    int FShortRows = 0;  // rows that came without all their bytes
     std::vector<std::uint8_t> FBlock;
 };
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string_view>
 
-#include "GDALNames.h"
 #include "GDALMetadata.h"
+#include "GDALNames.h"
 #include "GDALSession.h"
 #include "HDFDeclaredEnd.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GDALDescription.h"
 #include "raster/image/SampleImage.h"
 #include "raster/image/SampleRows.h"
 
@@ -60,6 +61,8 @@ std::unique_ptr<TSampleRowReader> OpenGdalRows(const std::string& name,
 // file that is one raster. Parsed by a reader of its own; raises as ReadGdalImage does
 // for a file nothing can open.
 std::vector<std::string> GdalSubdatasetNames(const std::string& name);
+// The same, with GDAL's words for what each holds (field, size, sample type).
+std::vector<TGdalDataset> GdalSubdatasets(const std::string& name);
 
 // GeoTIFF: keeps everything ReadGdalImage gives, except that a georeference of both a
 // transform and control points keeps the transform, and control points lose their ids

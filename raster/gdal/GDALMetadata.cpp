@@ -75,15 +75,25 @@ void ReadValidRange(const TItems& items, TLookup find, TSpecialValues& special) 
 
 }  // namespace
 
-std::vector<std::string> SubdatasetNames(GDALMajorObject& object) {
-    std::vector<std::string> names;
+std::vector<TGdalDataset> Subdatasets(GDALMajorObject& object) {
+    std::vector<TGdalDataset> datasets;
     char** list = object.GetMetadata("SUBDATASETS");
     for (char** entry = list; entry && *entry; ++entry) {
         char* key = nullptr;
         const char* value = CPLParseNameValue(*entry, &key);
-        if (key && value && std::string_view(key).ends_with("_NAME")) names.emplace_back(value);
+        if (key && value && std::string_view(key).ends_with("_NAME")) {
+            const std::string stem(key, std::strlen(key) - std::strlen("_NAME"));
+            const char* description = CSLFetchNameValue(list, (stem + "_DESC").c_str());
+            datasets.push_back({value, description ? description : ""});
+        }
         CPLFree(key);
     }
+    return datasets;
+}
+
+std::vector<std::string> SubdatasetNames(GDALMajorObject& object) {
+    std::vector<std::string> names;
+    for (TGdalDataset& dataset : Subdatasets(object)) names.push_back(std::move(dataset.Name));
     return names;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GDALDescription.h"
 #include "raster/image/SampleImage.h"
 
 class GDALMajorObject;
@@ -16,7 +17,8 @@ namespace bowmend::gdal {
 // The key=value items of every domain that tells about the data, not about how this
 // file stores it or what else it holds.
 std::vector<TMetadataItem> MetadataOf(GDALMajorObject& object);
-// The names a container lists in its SUBDATASETS domain, in its order.
+// The datasets a container lists in its SUBDATASETS domain, in its order.
+std::vector<TGdalDataset> Subdatasets(GDALMajorObject& object);
 std::vector<std::string> SubdatasetNames(GDALMajorObject& object);
 void SetMetadata(GDALMajorObject& object, const std::vector<TMetadataItem>& items);
 

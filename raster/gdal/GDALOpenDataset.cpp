@@ -229,9 +229,9 @@ void TOpenDataset::DropBlocksAbove(int below, int band) {
         if (band < 0 || b == band) FDataset->GetRasterBand(b + 1)->FlushCache(false);
 }
 
-std::vector<std::string> ListSubdatasets(const std::string& name) {
+std::vector<TGdalDataset> ListSubdatasets(const std::string& name) {
     TGdalErrors errors;
-    return SubdatasetNames(*Open(name, errors));
+    return Subdatasets(*Open(name, errors));
 }
 
 std::string LikelyDriver(const std::string& name) {

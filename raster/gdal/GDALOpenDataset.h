@@ -45,7 +45,7 @@ private:
 
 // The names of the datasets a container holds, in its order; none for a file that is
 // one raster. Raises as TOpenDataset does for a file nothing can open.
-std::vector<std::string> ListSubdatasets(const std::string& name);
+std::vector<TGdalDataset> ListSubdatasets(const std::string& name);
 
 // The driver that takes name, as GDAL names it ("GTiff", "HDF4Image"); empty for none.
 // Identifying may itself run a driver on the file.

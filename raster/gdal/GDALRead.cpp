@@ -83,8 +83,12 @@ void ReadGdalImage(const std::string& name, TSampleImage& image, const std::vect
     image = std::move(result);
 }
 
+std::vector<TGdalDataset> GdalSubdatasets(const std::string& name) { return ReadSubdatasets(name); }
+
 std::vector<std::string> GdalSubdatasetNames(const std::string& name) {
-    return ReadSubdatasetNames(name);
+    std::vector<std::string> names;
+    for (TGdalDataset& dataset : GdalSubdatasets(name)) names.push_back(std::move(dataset.Name));
+    return names;
 }
 
 }  // namespace bowmend

@@ -125,14 +125,14 @@ private:
 
     void List(const std::string& name) {
         Name(name);
-        std::vector<std::string> names;
+        std::vector<TGdalDataset> datasets;
         Guarded([&] {
             AnnounceDriver(name);
             Fault(TFaultStage::Open, name);
-            names = ListSubdatasets(name);
+            datasets = ListSubdatasets(name);
         });
         p::TWriter out;
-        p::Put(out, names);
+        p::Put(out, datasets);
         SendCapped(p::TKind::Names, out, p::MaxNamesBytes, "dataset names");
     }
 

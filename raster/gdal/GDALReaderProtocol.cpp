@@ -203,16 +203,22 @@ TGdalDescription GetDescription(TReader& in) {
     return d;
 }
 
-void Put(TWriter& out, const std::vector<std::string>& names) {
-    out.U32(static_cast<std::uint32_t>(names.size()));
-    for (const std::string& name : names) out.Text(name);
+void Put(TWriter& out, const std::vector<TGdalDataset>& datasets) {
+    out.U32(static_cast<std::uint32_t>(datasets.size()));
+    for (const TGdalDataset& dataset : datasets) {
+        out.Text(dataset.Name);
+        out.Text(dataset.Description);
+    }
 }
 
-std::vector<std::string> GetNames(TReader& in) {
-    std::vector<std::string> names(in.Count(TextBytes));
-    for (std::string& name : names) name = in.Text();
+std::vector<TGdalDataset> GetDatasets(TReader& in) {
+    std::vector<TGdalDataset> datasets(in.Count(2 * TextBytes));
+    for (TGdalDataset& dataset : datasets) {
+        dataset.Name = in.Text();
+        dataset.Description = in.Text();
+    }
     in.End();
-    return names;
+    return datasets;
 }
 
 void Put(TWriter& out, const TReadRequest& request) {

@@ -96,8 +96,8 @@ void Put(TWriter& out, const TGdalDescription& description);
 // type out of range, band information that does not match the bands.
 TGdalDescription GetDescription(TReader& in);
 
-void Put(TWriter& out, const std::vector<std::string>& names);
-std::vector<std::string> GetNames(TReader& in);
+void Put(TWriter& out, const std::vector<TGdalDataset>& datasets);
+std::vector<TGdalDataset> GetDatasets(TReader& in);
 
 struct TReadRequest {
     int Band = 0, Y = 0, Rows = 0;

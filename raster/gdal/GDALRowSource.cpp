@@ -55,15 +55,15 @@ void TGdalRowSource::Take(std::uint8_t* out) {
     FReader->AnswerRows({out, RowBytes() * std::size_t(ask.Rows)});
 }
 
-std::vector<std::string> ReadSubdatasetNames(const std::string& name,
-                                             const TGdalReaderOptions& options) {
+std::vector<TGdalDataset> ReadSubdatasets(const std::string& name,
+                                          const TGdalReaderOptions& options) {
     gdal::CheckGdalName(name);
     gdal::TReaderClient reader(options);
     reader.Ask(p::TKind::List, NameMessage(name));
     const auto payload = reader.Answer(p::TKind::Names, p::MaxNamesBytes);
     try {
         p::TReader in(payload);
-        return p::GetNames(in);
+        return p::GetDatasets(in);
     } catch (const p::EGarbled& e) {
         reader.Garbled(e.what());
     }

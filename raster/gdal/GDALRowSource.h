@@ -50,8 +50,8 @@ private:
 // names none. Raises EInvalidGraphic of kind Usage for a band the file lacks.
 std::vector<int> FileBands(const std::vector<int>& bands, int fileBands);
 
-// GdalSubdatasetNames, through a reader of its own.
-std::vector<std::string> ReadSubdatasetNames(const std::string& name,
-                                             const TGdalReaderOptions& options = {});
+// GdalSubdatasets, through a reader of its own.
+std::vector<TGdalDataset> ReadSubdatasets(const std::string& name,
+                                          const TGdalReaderOptions& options = {});
 
 }  // namespace bowmend

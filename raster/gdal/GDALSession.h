@@ -12,8 +12,8 @@ namespace bowmend::gdal {
 void UseGdal();
 
 // Only the formats this program is for; every other driver stays out of reach.
-inline const char* const ReadingDrivers[] = {"GTiff",     "PNG",    "HDF4",   "HDF4Image",
-                                             "HDF5",      "HDF5Image", "netCDF", nullptr};
+inline const char* const ReadingDrivers[] = {"GTiff", "PNG",       "HDF4",   "HDF4Image",
+                                             "HDF5",  "HDF5Image", "netCDF", nullptr};
 
 // Catches GDAL's messages on this thread while alive.
 class TGdalErrors {

@@ -212,6 +212,7 @@ void TExtBitmap::Assign(const TExtBitmap& source) {
     copy.XPelsPerMeter = source.XPelsPerMeter;
     copy.YPelsPerMeter = source.YPelsPerMeter;
     copy.MissingRows = source.MissingRows;
+    copy.Damage = source.Damage;
     Swap(copy);
     Modified();
 }
@@ -226,6 +227,7 @@ void TExtBitmap::Swap(TExtBitmap& other) noexcept {
     std::swap(XPelsPerMeter, other.XPelsPerMeter);
     std::swap(YPelsPerMeter, other.YPelsPerMeter);
     std::swap(MissingRows, other.MissingRows);
+    std::swap(Damage, other.Damage);
 }
 
 }  // namespace bowmend

@@ -69,6 +69,9 @@ public:
     // (the last ones in the file's order: the top rows of a bottom-up BMP), 0 when the
     // file was whole.
     int MissingRows = 0;
+    // Set by the file readers: the decoder's words for damage found in the data of a file
+    // read all the same (a bad code, scans that never came), empty when there was none.
+    std::string Damage;
 
     // BMP files.
     virtual void LoadFromStream(TStream& stream);

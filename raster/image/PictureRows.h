@@ -3,6 +3,7 @@
 // when it never holds a whole image.
 
 #include <cstdint>
+#include <string>
 
 #include "ExtBitmap.h"
 
@@ -23,6 +24,8 @@ public:
     virtual void ReadRows(std::uint8_t* const* rows, int count) = 0;
     // After the last row: how many rows the file's data did not reach.
     virtual int MissingRows() = 0;
+    // After MissingRows: the decoder's words for damage found in the data, or empty.
+    virtual std::string Damage() const { return {}; }
 
 protected:
     int FWidth = 0;

@@ -30,13 +30,18 @@ struct TJpegErrorTrap {
     jpeg_error_mgr Manager;  // first, so that callbacks get from cinfo->err to the trap
     std::jmp_buf Jump;
     TJpegStatus Failure;
-    char Message[JMSG_LENGTH_MAX];  // libjpeg's text of the error, or of the first warning
+    char Message[JMSG_LENGTH_MAX];  // libjpeg's text of the error, or of the damage found
+    // libjpeg's text of the first warning that says the coded data is damaged (a bad
+    // code, a marker out of place, a segment cut short), or empty.
+    char Damage[JMSG_LENGTH_MAX];
+    // libjpeg's text of the end of the file met before its end marker, or empty.
+    char EndedEarly[JMSG_LENGTH_MAX];
     // Where the data of the first scan ran out: the iMCU row, or -1 while it has not.
     long ShortFromRow;
 };
 
 // Points cinfo's error handling at trap: errors jump, warnings are counted in silence
-// and the first one is kept as text.
+// and those that tell of damage kept as text.
 jpeg_error_mgr* InstallErrorTrap(TJpegErrorTrap& trap);
 // Ends the libjpeg call in progress with status and message as the reason.
 [[noreturn]] void FailJpeg(j_common_ptr cinfo, TJpegStatus status, const char* message);
@@ -62,15 +67,9 @@ TJpegStatus CheckMemoryImage(const TJpegProperties& props);
 TJpegStatus CheckMemoryLayout(const TJpegProperties& props);
 TMemoryRows MemoryRows(const TJpegProperties& props);
 
-// Reading opens FileName itself; a handle below 0 means it could not be opened, and
-// errno says why. Anything but a regular file is refused without blocking on it, with
-// EISDIR for a folder and EINVAL for the rest.
-int OpenForReading(const char* fileName) noexcept;
-// A handle of its own on an open file, at the file's start; -1 with errno on failure.
-int ReopenFromStart(int handle) noexcept;
-void CloseHandle(int handle) noexcept;
-// The file's size in bytes, or 0 when the system cannot tell.
-std::uint64_t SizeOfOpenFile(int handle) noexcept;
+// Reading opens FileName itself, or takes a handle of its own on FileHandle, through
+// platform/InputFile.h (OpenFileForReading, DuplicateFileHandle): a handle below 0
+// means it could not be opened, and errno says why.
 void AttachFileSource(j_decompress_ptr cinfo, int handle);
 void AttachMemorySource(j_decompress_ptr cinfo, const std::uint8_t* data, std::uint64_t size);
 // How many bytes of the source libjpeg has taken so far.

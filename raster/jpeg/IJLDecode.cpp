@@ -8,6 +8,7 @@
 
 #include "IJLCodec.h"
 #include "IJLColour.h"
+#include "platform/InputFile.h"
 
 namespace bowmend {
 
@@ -99,6 +100,27 @@ std::int32_t MissingRows(const jpeg_decompress_struct& cinfo, const TJpegErrorTr
                                         : static_cast<std::int32_t>(cinfo.output_height - whole);
 }
 
+// Whether a file that ended early lacks scans: a progressive file is whole when every
+// coefficient of every component has all its bits; a sequential one when its last scan
+// held every component (else later scans may have held the others).
+bool ScansIncomplete(const jpeg_decompress_struct& cinfo) {
+    if (!cinfo.progressive_mode) return cinfo.comps_in_scan < cinfo.num_components;
+    if (cinfo.coef_bits == nullptr) return true;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (cinfo.coef_bits[c][k] != 0) return true;
+    return false;
+}
+
+// libjpeg's words for what is damaged in the data read, or nullptr where nothing is. A
+// file that ends early is damaged where data went missing: a scan cut short, or scans
+// of a progressive file never read; not where only its end marker is gone.
+const char* DamageFound(const jpeg_decompress_struct& cinfo, const TJpegErrorTrap& trap) {
+    if (trap.EndedEarly[0] != '\0' && (trap.Damage[0] != '\0' || ScansIncomplete(cinfo)))
+        return trap.EndedEarly;
+    return trap.Damage[0] != '\0' ? trap.Damage : nullptr;
+}
+
 void AttachSource(jpeg_decompress_struct& cinfo, const TJpegProperties& props, int handle) {
     if (props.FileData != nullptr)
         AttachMemorySource(&cinfo, props.FileData, props.FileDataSize);
@@ -187,8 +209,8 @@ TJpegStatus OpenDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept {
     props.MissingRows = 0;
     props.Reason[0] = '\0';
     d.Handle = props.FileData != nullptr ? -1
-               : props.FileOpen          ? ReopenFromStart(props.FileHandle)
-                                         : OpenForReading(props.FileName);
+               : props.FileOpen          ? DuplicateFileHandle(props.FileHandle)
+                                         : OpenFileForReading(props.FileName);
     if (props.FileData == nullptr && d.Handle < 0) {
         const int error = errno;
         d.Failed = true;
@@ -223,13 +245,15 @@ TJpegStatus ReadDecoderRows(TJpegDecoder& d, TJpegProperties& props, std::uint8_
 TJpegStatus FinishDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept {
     if (d.Failed) return JpegNotInitialised;
     props.MissingRows = MissingRows(d.Info, d.Trap);
-    return Done(d, props, d.Info.err->num_warnings > 0 ? JpegDamagedData : JpegOk);
+    const char* damage = DamageFound(d.Info, d.Trap);
+    if (damage != nullptr) CopyReason(d.Trap.Message, sizeof d.Trap.Message, damage);
+    return Done(d, props, damage != nullptr ? JpegDamagedData : JpegOk);
 }
 
 void CloseDecoder(TJpegDecoder& d) noexcept {
     if (d.Created) jpeg_destroy_decompress(&d.Info);
     d.Created = false;
-    CloseHandle(std::exchange(d.Handle, -1));
+    CloseFileHandle(std::exchange(d.Handle, -1));
 }
 
 namespace {

@@ -37,10 +37,31 @@ void NoteShortData(j_common_ptr cinfo, TJpegErrorTrap& trap) {
     if (ranOut && d->input_scan_number == 1) trap.ShortFromRow = d->input_iMCU_row;
 }
 
+// Whether the warning just given says the coded data is damaged: every "Corrupt JPEG
+// data" (a bad Huffman or arithmetic code, a marker out of place, a segment cut short,
+// stray bytes) and a progression out of order. The others (an unknown JFIF version, an
+// unknown Adobe transform) leave the picture as the file means it.
+bool TellsOfDamage(j_common_ptr cinfo, const char* text) {
+    const int code = cinfo->err->msg_code;
+    return code == JWRN_BOGUS_PROGRESSION || code == JWRN_NOT_SEQUENTIAL ||
+           std::strncmp(text, "Corrupt JPEG data", 17) == 0;
+}
+
 void KeepWarning(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
     auto* trap = reinterpret_cast<TJpegErrorTrap*>(cinfo->err);
-    if (cinfo->err->num_warnings++ == 0) (*cinfo->err->format_message)(cinfo, trap->Message);
+    ++cinfo->err->num_warnings;
+    const int code = cinfo->err->msg_code;
+    // Whether a file that ends early lacks anything is judged once it is read.
+    const bool eof = code == JWRN_JPEG_EOF;
+    if (eof ? trap->EndedEarly[0] == '\0' : trap->Damage[0] == '\0') {
+        char text[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, text);
+        if (eof)
+            CopyReason(trap->EndedEarly, sizeof trap->EndedEarly, text);
+        else if (TellsOfDamage(cinfo, text))
+            CopyReason(trap->Damage, sizeof trap->Damage, text);
+    }
     NoteShortData(cinfo, *trap);
 }
 
@@ -62,6 +83,8 @@ jpeg_error_mgr* InstallErrorTrap(TJpegErrorTrap& trap) {
     trap.Manager.output_message = Silence;
     trap.Failure = JpegCodecError;
     trap.Message[0] = '\0';
+    trap.Damage[0] = '\0';
+    trap.EndedEarly[0] = '\0';
     trap.ShortFromRow = -1;
     return &trap.Manager;
 }

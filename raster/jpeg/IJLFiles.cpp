@@ -1,23 +1,12 @@
 // Where the layer's bytes come from and go to: a file read in blocks or bytes in
 // memory, and the atomic writer, so a failed encoding never leaves a truncated file.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <exception>
 
 #include "IJLCodec.h"
 #include "platform/AtomicFile.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-
-#include <string>
-#else
-#include <unistd.h>
-#endif
+#include "platform/InputFile.h"
 
 namespace bowmend {
 
@@ -52,21 +41,6 @@ struct TFileDestination {
     char Reason[JMSG_LENGTH_MAX];
 };
 
-// Read at the offset reached, so that other handles on the same open file never move
-// this one's place.
-long ReadSome(int handle, JOCTET* buffer, std::size_t count, std::uint64_t offset) {
-    for (;;) {
-#ifdef _WIN32
-        (void)offset;
-        const long n = _read(handle, buffer, static_cast<unsigned>(count));
-#else
-        const long n =
-            static_cast<long>(::pread(handle, buffer, count, static_cast<off_t>(offset)));
-#endif
-        if (n >= 0 || errno != EINTR) return n;
-    }
-}
-
 void InitSource(j_decompress_ptr) {}
 
 // Data that ends early reads as if it ended with an end marker: the rows decoded so
@@ -81,8 +55,10 @@ void SupplyEndMarker(j_decompress_ptr cinfo, JOCTET* marker) {
 
 boolean FillFromFile(j_decompress_ptr cinfo) {
     auto* source = reinterpret_cast<TFileSource*>(cinfo->src);
-    const long n =
-        ReadSome(source->Handle, source->Buffer, InputBufferSize, source->Counted.Delivered);
+    // Read at the offset reached, so that other handles on the same open file never
+    // move this one's place.
+    const long long n =
+        ReadFileAt(source->Handle, source->Buffer, InputBufferSize, source->Counted.Delivered);
     if (n < 0) ERREXIT(cinfo, JERR_FILE_READ);
     if (n == 0) {
         SupplyEndMarker(cinfo, source->Buffer);
@@ -159,55 +135,6 @@ T* AllocatePermanent(j_common_ptr cinfo, std::size_t bytes) {
 }
 
 }  // namespace
-
-int OpenForReading(const char* fileName) noexcept {
-#ifdef _WIN32
-    // Paths arrive as UTF-8; the wide call reaches every file, whatever its name.
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fileName, -1, nullptr, 0);
-    if (length <= 0) return -1;
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, fileName, -1, wide.data(), length);
-    return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
-#else
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
-    const int handle = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat info {};
-    if (handle < 0 || (fstat(handle, &info) == 0 && S_ISREG(info.st_mode))) return handle;
-    ::close(handle);
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    return -1;
-#endif
-}
-
-int ReopenFromStart(int handle) noexcept {
-#ifdef _WIN32
-    const int copy = _dup(handle);
-    if (copy >= 0) _lseeki64(copy, 0, SEEK_SET);
-#else
-    const int copy = fcntl(handle, F_DUPFD_CLOEXEC, 0);
-    if (copy >= 0) ::lseek(copy, 0, SEEK_SET);
-#endif
-    return copy;
-}
-
-std::uint64_t SizeOfOpenFile(int handle) noexcept {
-#ifdef _WIN32
-    struct _stat64 info {};
-    return _fstat64(handle, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-#else
-    struct stat info {};
-    return fstat(handle, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-#endif
-}
-
-void CloseHandle(int handle) noexcept {
-    if (handle < 0) return;
-#ifdef _WIN32
-    _close(handle);
-#else
-    ::close(handle);
-#endif
-}
 
 namespace {
 

@@ -31,7 +31,8 @@ public:
     // The next count rows, top to bottom.
     TJpegStatus ReadRows(TJpegProperties& props, std::uint8_t* const* rows,
                          std::int32_t count) noexcept;
-    // After the last row: props.MissingRows, and JpegDamagedData when the data had faults.
+    // After the last row: props.MissingRows, and JpegDamagedData with libjpeg's words for
+    // the damage in props.Reason when the data had faults or ended before all of it.
     TJpegStatus Finish(TJpegProperties& props) noexcept;
 
 private:

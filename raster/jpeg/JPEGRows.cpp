@@ -22,9 +22,13 @@ public:
     }
 
     int MissingRows() override {
-        if (FRows.Finish(FRecord.Props) < 0) Fail();
+        const TJpegStatus status = FRows.Finish(FRecord.Props);
+        if (status < 0) Fail();
+        if (status == JpegDamagedData) FDamage = FRecord.Props.Reason;
         return FRecord.Props.MissingRows;
     }
+
+    std::string Damage() const override { return FDamage; }
 
 private:
     [[noreturn]] void Fail() {
@@ -62,6 +66,7 @@ private:
     const TInputFile* FFile;
     TJpegRecord FRecord;
     TJpegRowReader FRows;
+    std::string FDamage;
 };
 
 class TJpegFileWriter : public TPictureRowWriter {

@@ -100,6 +100,7 @@ bool ReadJpeg(TExtBitmap* bitmap, const TJpegInput& input, bool adoptFormat, std
     if (channels == 4) PremultiplyAlpha(*bitmap);
     if (status < 0) return Fail(reason, props.Reason);
     bitmap->MissingRows = props.MissingRows;
+    bitmap->Damage = status == JpegDamagedData ? props.Reason : "";
     bitmap->Modified();
     return true;
 }
