@@ -431,9 +431,14 @@ TEST_F(ScienceFiles, GdalConventionsForTheOutput) {
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(ReadFileBytes(Dir.File("png.tif"))[1], 'P') << "not a PNG";
 
-    run = Cli(Dir, "-q --class 1km -of cog " + source);
+    // As many bands as an L1B field, where GDAL's own threads once spoke on stderr.
+    const std::string fifteen = Dir.File("fifteen.tif");
+    WriteGdalImage(RandomSampleImage(TSampleType::UInt16, 15, 120, 40, 5), fifteen,
+                   TGdalFormat::GeoTIFF);
+    run = Cli(Dir, "-q --class 1km -of cog " + fifteen);
     ASSERT_EQ(run.Status, 0) << run.Output;
-    auto cog = opened(Dir.File("three.bowfix.tif"));
+    EXPECT_EQ(run.Output, "");
+    auto cog = opened(Dir.File("fifteen.bowfix.tif"));
     ASSERT_TRUE(cog);
     EXPECT_STREQ(cog->GetMetadataItem("LAYOUT", "IMAGE_STRUCTURE"), "COG");
 

@@ -159,6 +159,10 @@ CPLStringList CreationOptions(const TSampleHeader& header, const TGdalOutput& ou
     const auto unlessGiven = [&](const char* key, const char* value) {
         if (options.FetchNameValue(key) == nullptr) options.SetNameValue(key, value);
     };
+    // The threads the drivers compress blocks on, as an option of the file rather than
+    // GDAL's setting, which would also make the COG driver's read-back decode on threads
+    // whose messages nothing catches.
+    const std::string threads = std::to_string(std::max(output.Threads, 1));
     // Horizontal differencing for integers, floating-point differencing for floats.
     const char* predictor = IsFloatSample(header.Type) ? "3" : "2";
     switch (output.Format) {
@@ -172,6 +176,7 @@ CPLStringList CreationOptions(const TSampleHeader& header, const TGdalOutput& ou
                 options.SetNameValue("PREDICTOR", predictor);
             }
             unlessGiven("BIGTIFF", "IF_SAFER");
+            unlessGiven("NUM_THREADS", threads.c_str());
             // Planes in, planes out: every band is read and corrected on its own.
             unlessGiven("INTERLEAVE", "BAND");
             if (!NativeInt8 && header.Type == TSampleType::Int8)
@@ -183,6 +188,7 @@ CPLStringList CreationOptions(const TSampleHeader& header, const TGdalOutput& ou
                 options.SetNameValue("PREDICTOR", "YES");
             }
             unlessGiven("BIGTIFF", "IF_SAFER");
+            unlessGiven("NUM_THREADS", threads.c_str());
             break;
     }
     return options;
@@ -201,10 +207,9 @@ std::string InTermsOfTarget(std::string message, const std::string& temporary,
 // messages caught, the atomic target.
 class TWriteScope {
 public:
-    TWriteScope(const std::string& path, int threads)
+    explicit TWriteScope(const std::string& path)
         : FNoSideFiles("GDAL_PAM_ENABLED", "NO", false),
           FNoSpaceCheck("CHECK_DISK_FREE_SPACE", "FALSE", false),
-          FThreads("GDAL_NUM_THREADS", std::to_string(std::max(threads, 1)).c_str(), false),
           FPath(path),
           FTarget(path),
           FTemporary(FTarget.NameForLibraries()) {}
@@ -224,8 +229,6 @@ private:
     // Whatever a format cannot hold is left out, never put into a side file; the
     // temporary file's folder says nothing of the disk's room.
     CPLConfigOptionSetter FNoSideFiles, FNoSpaceCheck;
-    // The threads the drivers compress blocks on.
-    CPLConfigOptionSetter FThreads;
     TGdalErrors FErrors;
     std::string FPath;
     // As the pictures are: nothing under any name until complete, nothing left after
@@ -265,7 +268,7 @@ bool WriteBlocks(GDALDataset& dataset, const TSampleHeader& header, int blockRow
 class TGdalRows final : public TSampleRowWriter {
 public:
     TGdalRows(const std::string& path, const TSampleHeader& header, const TGdalOutput& output)
-        : FHeader(header), FOutput(output), FScope(path, output.Threads) {
+        : FHeader(header), FOutput(output), FScope(path) {
         CheckWritable(header, output.Format);
         DriverFor(output.Format);
         if (output.Format == TGdalFormat::GeoTIFF)
