@@ -51,19 +51,11 @@ if $window; then
    "$build/bench/bowmend_window_memory" "$work/granule.bmp")
 fi
 
-# A whole run on a 2-band 16-bit 250 m GeoTIFF against GDAL reading and writing the same
-# file with the same options.
-if [ -x "$build/tools/bowmend-l1bgen" ] && command -v gdal_translate >/dev/null; then
-  "$build/tools/bowmend-l1bgen" --scans 203 "$work/granule.hdf"
-  field="HDF4_EOS:EOS_SWATH:\"$work/granule.hdf\":MODIS_SWATH_Type_L1B:EV_250_RefSB"
-  "$build/cli/bowmend-cli" -q --class 4km -o "$work/science.tif" "$field"
-  for run in 1 2 3; do
-    /usr/bin/time -f "gdal_translate 2-band 16-bit GeoTIFF: %e s wall, %M KiB peak resident" \
-      gdal_translate -q -co TILED=YES -co COMPRESS=DEFLATE -co PREDICTOR=2 -co BIGTIFF=IF_SAFER \
-      -co INTERLEAVE=BAND "$work/science.tif" "$work/copy.tif"
-    /usr/bin/time -f "bowmend-cli 2-band 16-bit GeoTIFF: %e s wall, %M KiB peak resident" \
-      "$build/cli/bowmend-cli" -q --class 250m --phase 0 -o "$work/fixed.tif" "$work/science.tif"
-  done
+# Science rasters: a whole run on a 2-band 16-bit 250 m GeoTIFF against GDAL reading and
+# writing the same file with the same options, a Level 1B field four granules tall
+# against one, the 16-bit band pass against memcpy (bench/science-stream.sh).
+if [ -x "$build/tools/bowmend-l1bgen" ]; then
+  bash bench/science-stream.sh "$build"
 fi
 
 # The Python module: the GIL released, and Dask's overhead against bowmend-cli -j 2;

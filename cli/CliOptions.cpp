@@ -26,8 +26,9 @@ std::string UsageText() {
         science ? "               .bmp or .jpg for pictures, .tif or .png for science rasters\n"
                 : "               .bmp or .jpg\n";
     return "Usage: bowmend-cli [--class 250m|500m|1km|2km|4km|auto|detect] [--phase N|detect]\n"
-           "                   [--geometry] [--preview] [--nearest] [-o OUT] [-j JOBS]\n"
-           "                   [-q|-v] [--files-from LIST] FILE...\n"
+           "                   [--geometry] [--preview] [--nearest] [-o OUT] [-of FORMAT]\n"
+           "                   [-co KEY=VALUE]... [-b N]... [-j JOBS] [-q|-v]\n"
+           "                   [--files-from LIST] FILE...\n"
            "       bowmend-cli --detect [-j JOBS] FILE...\n"
            "Removes the bow-tie effect from swath images and writes each result next to its\n" +
            results +
@@ -51,6 +52,12 @@ std::string UsageText() {
            "               (for classification layers and other categorical data)\n"
            "  -o OUT       output file (one input only); its extension chooses the format:\n" +
            formats +
+           "  -of FORMAT   the result's format whatever its name: GTiff, PNG or COG for\n"
+           "               science rasters (BMP or JPEG for pictures)\n"
+           "  -co KEY=VALUE\n"
+           "               a GDAL creation option of the format, repeatable; any given\n"
+           "               replace the default tiles, DEFLATE and predictor\n"
+           "  -b N         correct and write band N only (from 1), repeatable, in order\n"
            "  -j JOBS      files processed at once (default 1)\n"
            "  --files-from LIST\n"
            "               also the files named in LIST, one per line (- for stdin)\n"
@@ -102,7 +109,9 @@ void ReadFileList(const std::string& from, std::vector<std::string>& files) {
 // The options that take a value, given as "--class 1km" or "--class=1km".
 bool TakesValue(const std::string& name) {
     return name == "--class" || name == "--phase" || name == "-o" || name == "--output" ||
-           name == "-j" || name == "--jobs" || name == "--files-from";
+           name == "-j" || name == "--jobs" || name == "--files-from" || name == "-of" ||
+           name == "--format" || name == "-co" || name == "--creation-option" || name == "-b" ||
+           name == "--band";
 }
 
 void TakeValue(const std::string& name, const std::string& value, TCliOptions& options) {
@@ -114,6 +123,12 @@ void TakeValue(const std::string& name, const std::string& value, TCliOptions& o
         options.Job.Output = value;
     else if (name == "-j" || name == "--jobs")
         options.Jobs = ParseNumber(value, 1, 256, "-j");
+    else if (name == "-of" || name == "--format")
+        Parsed(name, [&] { ParseFormatText(value, options.Job); });
+    else if (name == "-co" || name == "--creation-option")
+        Parsed(name, [&] { ParseCreationOption(value, options.Job); });
+    else if (name == "-b" || name == "--band")
+        Parsed(name, [&] { ParseBandText(value, options.Job); });
     else
         ReadFileList(value, options.Files);
 }

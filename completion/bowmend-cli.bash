@@ -13,6 +13,17 @@ _bowmend_cli() {
         -j|--jobs)
             mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 6 8 12 16" -- "$cur")
             return ;;
+        -of|--format)
+            mapfile -t COMPREPLY < <(compgen -W "GTiff COG PNG BMP JPEG" -- "$cur")
+            return ;;
+        -co|--creation-option)
+            mapfile -t COMPREPLY < <(compgen -W "COMPRESS= PREDICTOR= TILED= BLOCKXSIZE=
+                BLOCKYSIZE= ZLEVEL= BIGTIFF= INTERLEAVE= NUM_THREADS=" -- "$cur")
+            compopt -o nospace 2>/dev/null
+            return ;;
+        -b|--band)
+            mapfile -t COMPREPLY < <(compgen -W "$(seq 1 16)" -- "$cur")
+            return ;;
         -o|--output|--files-from)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
@@ -20,7 +31,8 @@ _bowmend_cli() {
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--class --phase --detect --geometry --preview --nearest -o
-            --output -j --jobs --files-from -q --quiet -v --verbose --help --version" -- "$cur")
+            --output -of --format -co --creation-option -b --band -j --jobs --files-from -q
+            --quiet -v --verbose --help --version" -- "$cur")
         return
     fi
     # Folders to walk into, and the image files the program reads.

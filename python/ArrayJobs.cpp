@@ -19,6 +19,9 @@ TJobOptions JobOptions(const TArrayOptions& given) {
     options.Geometry = given.Geometry;
     options.Preview = given.Preview;
     options.Nearest = given.Nearest;
+    if (!given.Format.empty()) ParseFormatText(given.Format, options);
+    for (const std::string& option : given.CreationOptions) ParseCreationOption(option, options);
+    for (const int band : given.Bands) ParseBandText(std::to_string(band), options);
     return options;
 }
 

@@ -22,6 +22,10 @@ struct TArrayOptions {
     std::optional<double> Fill;
     TValidRange ValidRange;
     int Threads = 0;
+    // GDAL's conventions for a file's science result, as bowmend-cli's -of, -co and -b.
+    std::string Format;  // empty: from the output's name
+    std::vector<std::string> CreationOptions;
+    std::vector<int> Bands;
 };
 
 // (corrected array, processing note as a dict of "BOWMEND_" names).

@@ -57,7 +57,10 @@ void DefineOptions(py::module_& m) {
         .def_readwrite("nearest", &TArrayOptions::Nearest)
         .def_readwrite("fill", &TArrayOptions::Fill)
         .def_readwrite("valid_range", &TArrayOptions::ValidRange)
-        .def_readwrite("threads", &TArrayOptions::Threads);
+        .def_readwrite("threads", &TArrayOptions::Threads)
+        .def_readwrite("format", &TArrayOptions::Format)
+        .def_readwrite("creation_options", &TArrayOptions::CreationOptions)
+        .def_readwrite("bands", &TArrayOptions::Bands);
 }
 
 }  // namespace

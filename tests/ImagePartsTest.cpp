@@ -126,6 +126,10 @@ const TPartCase PartCases[] = {
     {TContent::Filled, TSampleType::Float32, 1, 9, 80, 203, true, true, true},
     {TContent::Samples, TSampleType::Float64, 2, 0, 70, 120},
     {TContent::Filled, TSampleType::Int32, 0, 39, 75, 260, true, false},
+    // Heights of whole scans at phase 0: science samples treat the last band too.
+    {TContent::Filled, TSampleType::UInt16, 0, 0, 96, 320, true},
+    {TContent::Samples, TSampleType::Int16, 2, 0, 64, 120, false, false},
+    {TContent::Grey, TSampleType::UInt8, 2, 0, 64, 120},
     // No bands at all, and an image shorter than one scan.
     {TContent::Samples, TSampleType::UInt16, 4, 3, 50, 60, true},
     {TContent::Picture, TSampleType::UInt8, 0, 3, 100, 30},

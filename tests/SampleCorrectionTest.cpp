@@ -101,14 +101,15 @@ TPlane ModelBands(const TSampleImage& source, int band, const TCorrectionSetting
     const TSpecialValues& special = source.BandInfo[band].Special;
     TPlane m{w, h, std::vector<long double>(std::size_t(w) * h, NAN)};
     std::vector<bool> covered(h, false);
-    const auto src = [&](int x, int y) { return At<T>(source, band, x, std::max(y, 0)); };
-    // Band k begins at k s - phase, is treated from half a scan above the image while the
-    // row below it lies inside, and a preview corrects the middle pass of the walk's
-    // ceil(h / s) + 2 and four on either side.
+    const auto src = [&](int x, int y) { return At<T>(source, band, x, std::clamp(y, 0, h - 1)); };
+    // Band k begins at k s - phase, is treated from half a scan above the image while its
+    // own rows lie inside (the row below the last, read with weight 0, is the bottom
+    // row), and a preview corrects the middle pass of the walk's ceil(h / s) + 2 and
+    // four on either side.
     const int count = (h + s - 1) / s + 1;
     for (int k = 0; k <= count; ++k) {
         const int v = k * s - settings.Phase;
-        if (v < -s / 2 || v + s >= h) continue;
+        if (v < -s / 2 || v + s > h) continue;
         for (int i = std::max(0, -v); i < s; ++i) {
             covered[v + i] = true;
             for (int c = 0; c < w; ++c) {
@@ -233,6 +234,13 @@ TEST(SampleCorrection, MatchesTheModel) {
         {Int32, Special({}, -1e9, 1e9), 1, 7, 61, 95, false, false},
         {Float64, Special({}), 0, 3, 53, 130, true},
         {Float64, Special(-9999, -100, 25000), 2, 4, 40, 60, true, true, true},
+        // Heights of whole scans: the band that ends on the last row is treated too.
+        {UInt16, Special(65535, 0, 32767), 0, 0, 53, 120, true},
+        {UInt16, Special(65535, 0, 32767), 0, 0, 53, 120, true, true, true},
+        {Int16, Special({}), 2, 0, 40, 80, false},
+        {Float32, Special(-9999), 0, 5, 45, 115, true},
+        {UInt8, Special(0), 3, 0, 30, 100, true, false},
+        {Int32, Special({}), 1, 0, 33, 60, false, true, true},
     };
     for (const TModelCase& c : cases) {
         SCOPED_TRACE(testing::Message()

@@ -368,5 +368,132 @@ TEST_F(ScienceFiles, Level1BFieldsByTheirSubdatasetNames) {
     }
 }
 
+// A Level 1B field is a whole number of scans tall and begins a scan on row 0: its last
+// scan is corrected as that scan alone would be, not made fill (or copies of one row).
+TEST_F(ScienceFiles, TheLastScanOfALevel1BFieldIsCorrected) {
+    if (!*BOWMEND_L1BGEN) GTEST_SKIP() << "bowmend-l1bgen was not built";
+    const std::string granule = Dir.File("MOD02.last.hdf");
+    ASSERT_EQ(
+        std::system((std::string(BOWMEND_L1BGEN) + " --scans 3 --frames 60 " + granule).c_str()),
+        0);
+    for (const char* field : {"EV_250_RefSB", "EV_1KM_RefSB"}) {
+        SCOPED_TRACE(field);
+        const std::string name =
+            "HDF4_EOS:EOS_SWATH:\"" + granule + "\":MODIS_SWATH_Type_L1B:" + field;
+        const std::string output = Dir.File(std::string(field) + ".tif");
+        const TRun run = Cli(Dir, "-o " + output + " '" + name + "'");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const TSampleImage source = ReadSamples(name), result = ReadSamples(output);
+        const int s = result.Height() / 3, top = result.Height() - s;
+        ASSERT_EQ(result.Height() % s, 0);
+        ASSERT_TRUE(s == 40 || s == 10);
+        TSampleImage last, alone;
+        last.Allocate(source.Width(), s, source.Bands(), source.Type());
+        last.BandInfo = source.BandInfo;
+        for (int b = 0; b < source.Bands(); ++b)
+            for (int y = 0; y < s; ++y)
+                std::memcpy(last.Row(b, y), source.Row(b, top + y), source.RowBytes());
+        CorrectSampleImage(
+            last, alone,
+            {.Resolution = s == 40 ? TResolution::Class250m : TResolution::Class1km, .Phase = 0},
+            BatchHooks(2));
+        for (int b = 0; b < result.Bands(); ++b) {
+            std::size_t fill = 0;
+            for (int y = 0; y < s; ++y) {
+                ASSERT_EQ(std::memcmp(result.Row(b, top + y), alone.Row(b, y), result.RowBytes()),
+                          0)
+                    << "band " << b << ", row " << top + y;
+                fill += static_cast<std::size_t>(
+                    std::count(result.RowAs<std::uint16_t>(b, top + y),
+                               result.RowAs<std::uint16_t>(b, top + y) + result.Width(), 65535));
+            }
+            EXPECT_LT(fill, std::size_t(s) * result.Width() / 2) << "band " << b;
+            EXPECT_NE(
+                std::memcmp(result.Row(b, top), result.Row(b, top + s - 1), result.RowBytes()), 0)
+                << "band " << b << ": the last scan is one row repeated";
+        }
+    }
+}
+
+// GDAL's conventions for the output: -of names the format whatever the name, -co passes
+// creation options (checked against the format before anything is read), -b picks bands
+// in order, and Geometry says that it left the georeference out.
+TEST_F(ScienceFiles, GdalConventionsForTheOutput) {
+    TSampleImage image = RandomSampleImage(TSampleType::UInt16, 3, 120, 300, 9);
+    image.Georeference.Transform = {{10, 0.25, 0, 50, 0, -0.25}};
+    const std::string source = Dir.File("three.tif");
+    WriteGdalImage(image, source, TGdalFormat::GeoTIFF);
+    const auto opened = [](const std::string& path) {
+        return GDALDatasetUniquePtr(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER));
+    };
+
+    TRun run = Cli(Dir, "-q --class 1km -of PNG -o " + Dir.File("png.tif") + " " + source);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(ReadFileBytes(Dir.File("png.tif"))[1], 'P') << "not a PNG";
+
+    // As many bands as an L1B field, where GDAL's own threads once spoke on stderr.
+    const std::string fifteen = Dir.File("fifteen.tif");
+    WriteGdalImage(RandomSampleImage(TSampleType::UInt16, 15, 120, 40, 5), fifteen,
+                   TGdalFormat::GeoTIFF);
+    run = Cli(Dir, "-q --class 1km -of cog " + fifteen);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Output, "");
+    auto cog = opened(Dir.File("fifteen.bowfix.tif"));
+    ASSERT_TRUE(cog);
+    EXPECT_STREQ(cog->GetMetadataItem("LAYOUT", "IMAGE_STRUCTURE"), "COG");
+
+    run = Cli(Dir, "-q --class 1km -co COMPRESS=LZW -co TILED=NO -o " + Dir.File("lzw.tif") + " " +
+                       source);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    auto lzw = opened(Dir.File("lzw.tif"));
+    ASSERT_TRUE(lzw);
+    EXPECT_STREQ(lzw->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE"), "LZW");
+    int blockWidth = 0, blockHeight = 0;
+    lzw->GetRasterBand(1)->GetBlockSize(&blockWidth, &blockHeight);
+    EXPECT_EQ(blockWidth, 120) << "strips, not tiles";
+
+    const std::string all = Dir.File("all.tif"), picked = Dir.File("picked.tif");
+    ASSERT_EQ(Cli(Dir, "-q --class 1km -o " + all + " " + source).Status, 0);
+    run = Cli(Dir, "-q --class 1km -b 3 -b 1 -o " + picked + " " + source);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    const TSampleImage whole = ReadSamples(all), bands = ReadSamples(picked);
+    ASSERT_EQ(bands.Bands(), 2);
+    for (auto [from, to] : {std::pair{2, 0}, std::pair{0, 1}})
+        EXPECT_EQ(std::memcmp(whole.Plane(from), bands.Plane(to), whole.PlaneBytes()), 0)
+            << "band " << from + 1;
+
+    run = Cli(Dir, "--class 1km --geometry -o " + Dir.File("wide.tif") + " " + source);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("carries no georeferencing"), std::string::npos) << run.Output;
+    auto wide = opened(Dir.File("wide.tif"));
+    double transform[6];
+    EXPECT_NE(wide->GetGeoTransform(transform), CE_None);
+
+    const std::string jpeg = Dir.File("swath.jpg");
+    TExtBitmap picture;
+    picture.Allocate(64, 40, TPixelFormat::pf24bit);
+    WriteResultImage(picture, jpeg, TImageKind::Jpeg);
+    struct TRefusal {
+        std::string Arguments;
+        int Status;
+        std::string Says;
+    } refusals[] = {
+        {"-co FOO=BAR " + source, 2, "does not support creation option FOO"},
+        {"-co COMPRESS=ZTSD " + source, 2, "'ZTSD' is an unexpected value for COMPRESS"},
+        {"-co COMPRESS " + source, 2, "a creation option is KEY=VALUE"},
+        {"-of PNG -co TILED=YES " + source, 2, "creation options for PNG"},
+        {"-of WEBP " + source, 2, "unknown format \"WEBP\""},
+        {"-of JPEG " + source, 2, "the format JPEG was named"},
+        {"-b 0 " + source, 2, "a band is a whole number from 1"},
+        {"-b 4 " + source, 1, "there is no band 4: the image has 3 bands"},
+        {"-co COMPRESS=LZW " + jpeg, 2, "for science rasters"},
+    };
+    for (const TRefusal& r : refusals) {
+        run = Cli(Dir, "-q --class 1km " + r.Arguments);
+        EXPECT_EQ(run.Status, r.Status) << r.Arguments << ": " << run.Output;
+        EXPECT_NE(run.Output.find(r.Says), std::string::npos) << r.Arguments << ": " << run.Output;
+    }
+}
+
 }  // namespace
 }  // namespace bowmend::test

@@ -5,10 +5,10 @@
 #include "DetectionJob.h"
 #include "InputReading.h"
 #include "StreamedJob.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/ResultSize.h"
 #include "engine/pictures/CorrectionRun.h"
 #include "engine/samples/SampleCorrection.h"
-#include "platform/Version.h"
 
 namespace bowmend {
 
@@ -26,11 +26,19 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
 }
 
 // Writes a corrected image as the plan says: its output, kind and quality.
-void WriteCorrected(TCorrectedImage& result, const TPlan& plan) {
+void WriteCorrected(TCorrectedImage& result, const TPlan& plan, int threads) {
     if (result.IsSamples)
-        WriteResultImage(result.Samples, plan.Output, plan.OutputKind);
+        WriteResultImage(result.Samples, plan.Output, plan.OutputKind, plan.Options.CreationOptions,
+                         threads);
     else
         WriteResultImage(result.Image, plan.Output, plan.OutputKind, plan.Options.Quality);
+}
+
+std::string DroppedGeoreference(const TInputImage& input, const TCorrectedImage& result) {
+    if (!input.IsSamples() || result.Samples.Width() == input.Samples.Width()) return {};
+    const TGeoreference& georeference = input.Samples.Georeference;
+    return DroppedGeoreferenceWarning(georeference.Transform.has_value(),
+                                      georeference.ControlPoints.size());
 }
 
 void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
@@ -40,10 +48,12 @@ void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
     job.Chosen = ChooseSettingsFor(plan, input);
     TCorrectedImage result;
     CorrectInput(input, job.Chosen.Settings, hooks, result);
-    WriteCorrected(result, plan);
+    WriteCorrected(result, plan, EffectiveThreads(hooks.Threads));
     job.Written = true;
     job.OutputPath = plan.Output;
-    job.Warning = JoinedWarnings(InputWarning(input), job.Chosen.Warning);
+    job.Warning = JoinedWarnings(
+        InputWarning(input),
+        JoinedWarnings(DroppedGeoreference(input, result), job.Chosen.Warning));
 }
 
 // One file must not end a batch: every failure, running out of memory too, is the
@@ -65,17 +75,6 @@ TJobResult Guarded(const Run& run) {
 }
 
 }  // namespace
-
-// What the result says of how it was made, so a later reader can tell.
-std::vector<TMetadataItem> ProcessingNote(const TCorrectionSettings& settings) {
-    const std::string_view name =
-        settings.Resolution ? ResolutionName(*settings.Resolution) : "none";
-    return {{"", "CLASS", std::string(name)},
-            {"", "PHASE", std::to_string(settings.Phase)},
-            {"", "GEOMETRY", settings.CorrectGeometry ? "on" : "off"},
-            {"", "NEAREST", settings.Nearest ? "on" : "off"},
-            {"", "VERSION", std::string("Bowmend ") + FileVersion}};
-}
 
 TChosenSettings ChooseSettingsFor(const TPlan& plan, const TInputImage& input) {
     const TScanGuess guess = GuessScanPattern(plan.Input, input.Width(), plan.Options.Guess);

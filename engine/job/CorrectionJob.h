@@ -8,6 +8,7 @@
 
 #include "ImageFiles.h"
 #include "Plan.h"
+#include "ProcessingNote.h"
 #include "Request.h"
 #include "SettingsChoice.h"
 
@@ -19,10 +20,6 @@ struct TCorrectedImage {
     TSampleImage Samples;
     bool IsSamples = false;
 };
-
-// How a result was made, as a science result notes it in its metadata: each name is
-// noted as "BOWMEND_" + Key (BOWMEND_CLASS=250m, PHASE, GEOMETRY, NEAREST, VERSION).
-std::vector<TMetadataItem> ProcessingNote(const TCorrectionSettings& settings);
 
 // The settings of the plan for an input already read: the options, else what the
 // input suggests, with the detection where the options ask for it.

@@ -34,6 +34,8 @@ std::string_view KindName(TImageKind kind) {
             return "GeoTIFF";
         case TImageKind::Png:
             return "PNG";
+        case TImageKind::Cog:
+            return "COG";
     }
     return "";
 }
@@ -86,16 +88,59 @@ void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageK
                                    std::string(KindName(kind)));
 }
 
-void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind) {
+#ifdef BOWMEND_HAVE_GDAL
+namespace {
+
+TGdalOutput OutputOf(TImageKind kind, const std::vector<std::string>& creationOptions,
+                     int threads = 1) {
+    const TGdalFormat format = kind == TImageKind::Png   ? TGdalFormat::PNG
+                               : kind == TImageKind::Cog ? TGdalFormat::COG
+                                                         : TGdalFormat::GeoTIFF;
+    return {format, creationOptions, threads};
+}
+
+}  // namespace
+#endif
+
+void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind,
+                      const std::vector<std::string>& creationOptions, int threads) {
     if (result.Empty()) throw EWriteError("Cannot write " + outputPath + ": the image is empty");
     if (!HoldsSamples(kind))
-        throw EInvalidGraphicOperation("science samples are written as GeoTIFF or PNG, not as " +
-                                       std::string(KindName(kind)));
+        throw EInvalidGraphicOperation(
+            "science samples are written as GeoTIFF, PNG or COG, not as " +
+            std::string(KindName(kind)));
 #ifdef BOWMEND_HAVE_GDAL
-    WriteGdalImage(result, outputPath,
-                   kind == TImageKind::Png ? TGdalFormat::PNG : TGdalFormat::GeoTIFF);
+    WriteGdalImage(result, outputPath, OutputOf(kind, creationOptions, threads));
 #else
+    (void)creationOptions;
+    (void)threads;
     throw EWriteError("Cannot write " + outputPath + ": built without GDAL");
+#endif
+}
+
+std::unique_ptr<TSampleRowWriter> CreateResultRows(const std::string& outputPath, TImageKind kind,
+                                                   const TSampleHeader& header,
+                                                   const std::vector<std::string>& creationOptions,
+                                                   int threads) {
+#ifdef BOWMEND_HAVE_GDAL
+    return CreateGdalRows(outputPath, header, OutputOf(kind, creationOptions, threads));
+#else
+    (void)kind;
+    (void)threads;
+    (void)header;
+    (void)creationOptions;
+    throw EWriteError("Cannot write " + outputPath + ": built without GDAL");
+#endif
+}
+
+void CheckResultOptions(TImageKind kind, const std::vector<std::string>& creationOptions) {
+    if (!HoldsSamples(kind)) return;
+#ifdef BOWMEND_HAVE_GDAL
+    CheckGdalOutput(OutputOf(kind, creationOptions));
+#else
+    (void)creationOptions;
+    throw Exception("this build writes no science rasters (built without GDAL)",
+                    TErrorKind::Unsupported);
 #endif
 }
 

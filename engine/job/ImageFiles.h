@@ -5,25 +5,21 @@
 // through GDAL. Plan.h says which kind a result is written as.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ImageKind.h"
 #include "Request.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/image/SampleImage.h"
+#include "raster/image/SampleRows.h"
 
 namespace bowmend {
 
 // The comment of every JPEG result: 41 characters naming the author and a web site.
 inline constexpr std::string_view JpegCreditLine = "Bowmend, Quorvane Software, quorvane.test";
-
-enum class TImageKind { Bmp, Jpeg, GeoTIFF, Png };
-
-// Whether files of this kind hold science samples (TSampleImage) rather than pictures.
-constexpr bool HoldsSamples(TImageKind kind) {
-    return kind == TImageKind::GeoTIFF || kind == TImageKind::Png;
-}
-std::string_view KindName(TImageKind kind);  // "BMP", "JPEG", "GeoTIFF", "PNG"
 
 // The formats files are read from and results written in, for every front end's choices
 // (file dialogs, Save As): a new format is added here once.
@@ -71,9 +67,22 @@ struct TInputImage {
 };
 
 // Pictures as 24-bit BMP or colour JPEG at jpegQuality (1 to 100) with the credit line;
-// samples as GeoTIFF or PNG. Raises with the reason; an empty image is refused.
+// samples as GeoTIFF, PNG or COG with GDAL's creation options (KEY=VALUE; none: the
+// defaults, raster/gdal/GDALFiles.h). Raises with the reason; an empty image is refused.
 void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind,
                       int jpegQuality = JpegQuality);
-void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind);
+// threads: how many GDAL may compress on, the bytes the same for any number.
+void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind,
+                      const std::vector<std::string>& creationOptions = {}, int threads = 1);
+
+// A writer of a science result's rows, the file made at once; raises as WriteResultImage.
+std::unique_ptr<TSampleRowWriter> CreateResultRows(const std::string& outputPath, TImageKind kind,
+                                                   const TSampleHeader& header,
+                                                   const std::vector<std::string>& creationOptions,
+                                                   int threads = 1);
+
+// Raises Exception of kind Usage with GDAL's reason for creation options the format of
+// kind does not take, and of kind Unsupported where this build cannot write it.
+void CheckResultOptions(TImageKind kind, const std::vector<std::string>& creationOptions);
 
 }  // namespace bowmend

@@ -67,14 +67,19 @@ TRowRange SourceRowsFor(const TCorrectionSettings& settings, int width, int heig
                         TRowRange rows) {
     const auto s = ScanHeight(settings.Resolution);
     if (!s || width < 2 || rows.First >= rows.Last) return rows;
-    const TBandWalk walk(height, *s, settings.Phase, settings.Full);
-    const TRowRange need = ResultRowsNeeded(walk, height, rows);
-    TRowRange source = need;
-    for (int k = walk.FirstAdmitted(); k < walk.EndAdmitted(); ++k) {
-        const int v = walk.Start(k);
-        if (v + *s > need.First && v < need.Last)
-            source =
-                Joined(source, {std::clamp(v, 0, height - 1), std::min(v + *s, height - 1) + 1});
+    TRowRange source = rows;
+    // Pictures and science samples treat the last band each their own way; the part
+    // holds what either needs, so the rows can be planned before the samples are seen.
+    for (const TLastBand last : {TLastBand::RowBelowInside, TLastBand::RowsInside}) {
+        const TBandWalk walk(height, *s, settings.Phase, settings.Full, last);
+        const TRowRange need = ResultRowsNeeded(walk, height, rows);
+        source = Joined(source, need);
+        for (int k = walk.FirstAdmitted(); k < walk.EndAdmitted(); ++k) {
+            const int v = walk.Start(k);
+            if (v + *s > need.First && v < need.Last)
+                source = Joined(source,
+                                {std::clamp(v, 0, height - 1), std::min(v + *s, height - 1) + 1});
+        }
     }
     return source;
 }

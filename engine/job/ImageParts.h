@@ -17,7 +17,8 @@ struct TRowRange {
     bool operator==(const TRowRange&) const = default;
 };
 
-// The source rows that give result rows `rows` of an image of this size.
+// The source rows that give result rows `rows` of an image of this size, a picture or
+// science samples (whose last band may differ: BandWalk.h).
 TRowRange SourceRowsFor(const TCorrectionSettings& settings, int width, int height, TRowRange rows);
 
 // The result rows in spans of about `rows` each, each a whole number of scans that

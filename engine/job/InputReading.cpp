@@ -13,10 +13,11 @@ namespace bowmend {
 namespace {
 
 // A file named as a JPEG that is none keeps the JPEG reader's words before GDAL's.
-void ReadSamples(const std::string& path, TSampleImage& samples) {
+template <class Read>
+void ReadingSamples(const std::string& path, const Read& read) {
 #ifdef BOWMEND_HAVE_GDAL
     try {
-        ReadGdalImage(path, samples);
+        read();
     } catch (const EInvalidGraphic& error) {
         const std::string ext = LowerCaseAscii(ExtractFileExt(path));
         if (ext != ".jpg" && ext != ".jpeg") throw;
@@ -27,10 +28,21 @@ void ReadSamples(const std::string& path, TSampleImage& samples) {
     }
 #else
     (void)path;
-    (void)samples;
+    (void)read;
     throw EInvalidGraphic("this build reads no science rasters (built without GDAL)",
                           TErrorKind::Unsupported);
 #endif
+}
+
+void ReadSamples(const std::string& path, const std::vector<int>& bands, TSampleImage& samples) {
+    ReadingSamples(path, [&] {
+#ifdef BOWMEND_HAVE_GDAL
+        ReadGdalImage(path, samples, bands);
+#else
+        (void)bands;
+        (void)samples;
+#endif
+    });
 }
 
 }  // namespace
@@ -42,7 +54,7 @@ void ReadInput(TPlan& plan, TInputImage& input) {
     else if (plan.InputKind == TImageKind::Jpeg)
         LoadJpegFile(read.Image, OpenedInput(plan));
     else
-        ReadSamples(plan.Input, read.Samples);
+        ReadSamples(plan.Input, plan.Options.Bands, read.Samples);
     input.Image.Swap(read.Image);
     input.Image.Modified();
     input.Samples = std::move(read.Samples);
@@ -80,6 +92,20 @@ std::unique_ptr<TPictureRowReader> OpenPictureRows(TPlan& plan) {
     if (plan.InputKind == TImageKind::Bmp) return OpenBmpRows(OpenedInput(plan));
     if (plan.InputKind == TImageKind::Jpeg) return OpenJpegRows(OpenedInput(plan));
     return nullptr;
+}
+
+}  // namespace bowmend
+
+namespace bowmend {
+
+std::unique_ptr<TSampleRowReader> OpenSampleRows(const TPlan& plan) {
+    std::unique_ptr<TSampleRowReader> rows;
+    ReadingSamples(plan.Input, [&] {
+#ifdef BOWMEND_HAVE_GDAL
+        rows = OpenGdalRows(plan.Input, plan.Options.Bands);
+#endif
+    });
+    return rows;
 }
 
 }  // namespace bowmend

@@ -10,6 +10,7 @@
 #include "Plan.h"
 #include "raster/gdal/GDALDescription.h"
 #include "raster/image/PictureRows.h"
+#include "raster/image/SampleRows.h"
 
 namespace bowmend {
 
@@ -31,8 +32,12 @@ std::vector<std::string> DatasetNamesIn(const std::string& path);
 std::vector<TGdalDataset> DescribedDatasetsIn(const std::string& path);
 
 // A reader of the rows of a plan's picture, or none for an input the row readers leave
-// to the whole reading: science rasters, and BMP files that need a repair, a retry or
-// a display-only variant. Raises for a file that cannot be read.
+// to the whole reading: science rasters (OpenSampleRows), and BMP files that need a
+// repair, a retry or a display-only variant. Raises for a file that cannot be read.
 std::unique_ptr<TPictureRowReader> OpenPictureRows(TPlan& plan);
+
+// A reader of the rows of a plan's science raster, strip by strip, of the bands the
+// options name. Raises as ReadInput does for a file that cannot be read.
+std::unique_ptr<TSampleRowReader> OpenSampleRows(const TPlan& plan);
 
 }  // namespace bowmend

@@ -28,18 +28,41 @@ TImageKind KindOf(const std::string& path, const TInputFile* file) {
     return KindOfFirstBytes(bytes);
 }
 
-// What a result of an input of kind input is written as when named output (empty: no
-// name).
-TImageKind OutputKindFor(TImageKind input, const std::string& output) {
+std::string WrittenAs(bool samples) {
+    return samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png), or as COG "
+                     "where that format is named"
+                   : "a picture is written as BMP (.bmp) or JPEG (.jpg)";
+}
+
+// What a result of an input of kind input is written as: the format the options name,
+// else the one the output's name (empty: none) names.
+TImageKind OutputKindFor(TImageKind input, const TJobOptions& options) {
+    const bool samples = HoldsSamples(input);
+    if (options.Format) {
+        if (HoldsSamples(*options.Format) == samples) return *options.Format;
+        throw Exception("the format " + std::string(KindName(*options.Format)) +
+                            " was named, but " + WrittenAs(samples),
+                        TErrorKind::Usage);
+    }
+    const std::string& output = options.Output;
     const TImageFormat* format = output.empty() ? nullptr : ImageFormatOfName(output);
     if (!format || !format->Writable) return input;
-    const bool samples = HoldsSamples(input);
     if (HoldsSamples(format->Kind) == samples) return format->Kind;
     throw Exception("the output " + output + " names " + std::string(KindName(format->Kind)) +
-                        ", but " +
-                        (samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png)"
-                                 : "a picture is written as BMP (.bmp) or JPEG (.jpg)"),
+                        ", but " + WrittenAs(samples),
                     TErrorKind::Usage);
+}
+
+// GDAL's creation options and bands are for science results, and the options must be
+// ones the format takes; GDAL is asked only where something was given.
+void CheckGdalOptions(TImageKind input, TImageKind output, const TJobOptions& options) {
+    if (!HoldsSamples(input) && (!options.CreationOptions.empty() || !options.Bands.empty()))
+        throw Exception(
+            "creation options and bands are for science rasters; this input is a "
+            "picture",
+            TErrorKind::Usage);
+    if (!options.CreationOptions.empty() || output == TImageKind::Cog)
+        CheckResultOptions(output, options.CreationOptions);
 }
 
 // The name of the result next to the input: ".bowfix" and the kind's extension in
@@ -88,7 +111,8 @@ TPlan PlanFile(const std::string& path, const TJobOptions& options) {
     if (!options.Output.empty()) CheckOutputIsAFile(options.Output);
     TPlan plan = PlanInput(path);
     plan.Options = options;
-    plan.OutputKind = OutputKindFor(plan.InputKind, options.Output);
+    plan.OutputKind = OutputKindFor(plan.InputKind, options);
+    CheckGdalOptions(plan.InputKind, plan.OutputKind, options);
     plan.Output = options.Output.empty() ? ResultFileName(path, plan.OutputKind) : options.Output;
     CheckOutput(path, plan.Output);
     return plan;
@@ -99,7 +123,8 @@ TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& opt
     plan.Input = name;
     plan.Options = options;
     plan.InputKind = kind;
-    plan.OutputKind = OutputKindFor(kind, options.Output);
+    plan.OutputKind = OutputKindFor(kind, options);
+    CheckGdalOptions(plan.InputKind, plan.OutputKind, options);
     plan.Output = !options.Output.empty() ? options.Output
                   : name.empty()          ? std::string()
                                           : ResultFileName(name, plan.OutputKind);

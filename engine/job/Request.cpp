@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/PathRules.h"
+#include "raster/image/SampleImage.h"
 
 namespace bowmend {
 
@@ -31,6 +32,42 @@ void ParsePhaseText(std::string_view text, TJobOptions& options) {
                             std::string(text) + "\"",
                         TErrorKind::Usage);
     options.Phase = value;
+}
+
+void ParseFormatText(std::string_view given, TJobOptions& options) {
+    static const std::pair<std::string_view, TImageKind> names[] = {{"gtiff", TImageKind::GeoTIFF},
+                                                                    {"png", TImageKind::Png},
+                                                                    {"cog", TImageKind::Cog},
+                                                                    {"bmp", TImageKind::Bmp},
+                                                                    {"jpeg", TImageKind::Jpeg}};
+    const std::string text = LowerCaseAscii(std::string(given));
+    for (const auto& [name, kind] : names)
+        if (text == name) {
+            options.Format = kind;
+            return;
+        }
+    throw Exception("unknown format \"" + std::string(given) +
+                        "\" (use GTiff, COG or PNG for science rasters, BMP or JPEG for "
+                        "pictures)",
+                    TErrorKind::Usage);
+}
+
+void ParseCreationOption(std::string_view text, TJobOptions& options) {
+    const auto equals = text.find('=');
+    if (equals == 0 || equals == std::string_view::npos)
+        throw Exception("a creation option is KEY=VALUE, not \"" + std::string(text) + "\"",
+                        TErrorKind::Usage);
+    options.CreationOptions.emplace_back(text);
+}
+
+void ParseBandText(std::string_view text, TJobOptions& options) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > MaxBands)
+        throw Exception("a band is a whole number from 1 to " + std::to_string(MaxBands) +
+                            ", not \"" + std::string(text) + "\"",
+                        TErrorKind::Usage);
+    options.Bands.push_back(value);
 }
 
 std::string_view SourceName(TSettingSource source) {
@@ -63,6 +100,20 @@ std::string ReadingWarning(int missing, int height, const std::string& damage) {
                " rows were missing and are black";
     if (!damage.empty()) return "the file is damaged: " + damage;
     return {};
+}
+
+}  // namespace bowmend
+
+namespace bowmend {
+
+std::string DroppedGeoreferenceWarning(bool transform, std::size_t controlPoints) {
+    if (!transform && controlPoints == 0) return {};
+    const std::string what = transform
+                                 ? "geotransform no longer fits"
+                                 : std::to_string(controlPoints) + " ground control point" +
+                                       (controlPoints == 1 ? " no longer fits" : "s no longer fit");
+    return "Geometry widened the rows, so the result carries no georeferencing (the source's " +
+           what + " its pixels)";
 }
 
 }  // namespace bowmend

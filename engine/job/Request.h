@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ImageKind.h"
 #include "engine/core/CorrectionSettings.h"
 #include "engine/core/Resolution.h"
 #include "platform/Exceptions.h"
@@ -33,6 +35,13 @@ struct TJobOptions {
     std::string Output;    // empty: next to the input
     int Quality = JpegQuality;
     TGuessRule Guess = TGuessRule::Batch;
+    // GDAL's conventions for science results, as gdal_translate takes them: the format
+    // (none: from the output's name, else the input's own), creation options as
+    // KEY=VALUE (none: the defaults), and the bands corrected and written, from 1 in
+    // the order given (none: all).
+    std::optional<TImageKind> Format;
+    std::vector<std::string> CreationOptions;
+    std::vector<int> Bands;
 };
 
 // "250m" .. "4km" in any case, "auto" (guess it) or "detect" (find it in the pixels);
@@ -40,6 +49,12 @@ struct TJobOptions {
 // message naming what is taken.
 void ParseClassText(std::string_view text, TJobOptions& options);
 void ParsePhaseText(std::string_view text, TJobOptions& options);
+// GDAL's format names, in any case: "GTiff", "PNG", "COG" for science results, "BMP" and
+// "JPEG" for pictures; a creation option "KEY=VALUE", added to those given before; a
+// band number from 1 to MaxBands, added likewise. Raise Exception of kind Usage.
+void ParseFormatText(std::string_view text, TJobOptions& options);
+void ParseCreationOption(std::string_view text, TJobOptions& options);
+void ParseBandText(std::string_view text, TJobOptions& options);
 
 // Where a setting came from.
 enum class TSettingSource { Given, Name, Width, Level1BField, Pixels, Kept, Default };
@@ -70,5 +85,8 @@ std::string JoinedWarnings(const std::string& a, const std::string& b);
 // not reach every row ("the file ends early: ..."), or held damage the decoder read
 // past (damage: its words; "the file is damaged: ..."); empty for a whole file.
 std::string ReadingWarning(int missing, int height, const std::string& damage);
+// What the job warns of when Geometry widened a result whose source was georeferenced
+// by a transform, or by that many control points: the result carries neither.
+std::string DroppedGeoreferenceWarning(bool transform, std::size_t controlPoints);
 
 }  // namespace bowmend

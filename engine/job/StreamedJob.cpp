@@ -1,10 +1,15 @@
 #include "StreamedJob.h"
 
+#include <optional>
+
 #include "DetectionJob.h"
 #include "InputReading.h"
+#include "ProcessingNote.h"
 #include "SettingsChoice.h"
+#include "engine/core/Parallel.h"
 #include "engine/core/ResultSize.h"
 #include "engine/detect/GatheredRows.h"
+#include "engine/stream/SampleRun.h"
 #include "engine/stream/StreamedRun.h"
 #include "raster/bmp/BMPRows.h"
 #include "raster/jpeg/JPEGRows.h"
@@ -27,10 +32,50 @@ TScanGuess StreamedGuess(TPlan& plan, const TPictureRowReader& reader) {
     return DetectedGuess(TGatheredRows(*OpenPictureRows(plan)), plan.Options, guess);
 }
 
+// Science samples: the rows through the run into the plan's file, with the note of how
+// it was made. A run that must find the class or phase in the pixels is left to the
+// whole-image job, whose detection judges the whole image's display stretch.
+bool RunStreamedSamples(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
+    const auto reader = OpenSampleRows(plan);
+    if (!reader) return false;
+    const TSampleHeader& source = reader->Header();
+    const TScanGuess guess = GuessScanPattern(plan.Input, source.Width, plan.Options.Guess);
+    if (NeedsPixels(plan.Options, guess)) return false;
+    const TChosenSettings chosen = ChooseSettings(plan.Options, guess);
+    std::optional<TSampleRun> run;
+    try {
+        run.emplace(*reader, chosen.Settings, hooks);
+        job.Chosen = chosen;
+        TSampleHeader result = run->ResultHeader();
+        for (const TMetadataItem& item : ProcessingNote(chosen.Settings))
+            AddProcessingNote(result.Metadata, item.Key, item.Value);
+        const auto writer =
+            CreateResultRows(plan.Output, plan.OutputKind, result, plan.Options.CreationOptions,
+                             EffectiveThreads(hooks.Threads));
+        run->Run(*writer);
+    } catch (...) {
+        if (run)
+            run->DrainAfterFailure();
+        else
+            reader->ReadToEnd();
+        throw;
+    }
+    job.Written = true;
+    job.OutputPath = plan.Output;
+    const bool widened = run->ResultHeader().Width != source.Width;
+    job.Warning = JoinedWarnings(
+        widened ? DroppedGeoreferenceWarning(source.Georeference.Transform.has_value(),
+                                             source.Georeference.ControlPoints.size())
+                : std::string(),
+        chosen.Warning);
+    return true;
+}
+
 }  // namespace
 
 // In the order the whole-image job meets them, once the file is read.
 bool RunStreamedJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
+    if (HoldsSamples(plan.InputKind)) return RunStreamedSamples(plan, hooks, job);
     const auto reader = OpenPictureRows(plan);
     if (!reader) return false;
     const int width = reader->Width(), height = reader->Height();

@@ -1,14 +1,15 @@
 #pragma once
-// The job for BMP and JPEG pictures, row by row: what a run takes for every input it
-// can, with the result, the warnings and the errors of the whole-image job.
+// The job row by row: what a run takes for every input it can, with the result, the
+// warnings and the errors of the whole-image job.
 //
 // Streamed: every JPEG file; BMP files of plain 8 or 24 bits whose headers the reading
-// takes as they stand. Left to the whole-image job, since only its reading knows what
-// to do with them: BMP files that need one of the three repairs, or the retry without
-// their last two bytes, or whose headers it refuses; the display-only BMP variants
-// (1, 4, 16 and 32 bits, bit fields, run lengths); empty images; science rasters. A job
-// that finds the scan pattern in the pixels reads the file twice: once for the rows
-// the detection judges, once for the run.
+// takes as they stand; science rasters (SampleRun.h). Left to the whole-image job, since
+// only its reading knows what to do with them: BMP files that need one of the three
+// repairs, or the retry without their last two bytes, or whose headers it refuses; the
+// display-only BMP variants (1, 4, 16 and 32 bits, bit fields, run lengths); empty
+// images; science rasters whose class or phase is found in the pixels, which judges the
+// whole image's display stretch. A picture job that finds the scan pattern in the
+// pixels reads the file twice: once for the rows the detection judges, once for the run.
 
 #include "Plan.h"
 #include "Request.h"

@@ -27,6 +27,7 @@ public:
     static bool Handles(const TExtBitmap& source, const TExtBitmap& dest);
 
     int ScanHeight() const { return FPlan.ScanHeight(); }
+    int Width() const { return FWidth; }
 
     // One band that begins at source row v, wherever its rows are kept.
     struct TBand {

@@ -55,16 +55,14 @@ void CorrectOtherSamples(const TSampleImage& source, TSampleImage& result,
     report.Position(0);
 }
 
-// Whether the image is corrected through the picture path: 8-bit unsigned samples and
-// no band with a fill value or a valid range.
-bool CorrectedAsPictures(const TSampleImage& image) {
-    if (image.Type() != TSampleType::UInt8) return false;
-    for (const TBandInfo& info : image.BandInfo)
+}  // namespace
+
+bool CorrectedAsPictures(const TSampleHeader& header) {
+    if (header.Type != TSampleType::UInt8) return false;
+    for (const TBandInfo& info : header.BandInfo)
         if (info.Special.Any()) return false;
     return true;
 }
-
-}  // namespace
 
 void RemoveBowTie(const TSampleImage& source, TSampleImage& result,
                   const TCorrectionSettings& settings, const TCorrectionHooks& hooks) {
@@ -72,7 +70,7 @@ void RemoveBowTie(const TSampleImage& source, TSampleImage& result,
     const int width = widened.empty() ? source.Width() : static_cast<int>(widened.size());
     // No bands, or one column with no centre to measure from: copied.
     const bool bands = HasBands(source.Width(), settings) && source.Height() > 0;
-    const bool pictures = bands && CorrectedAsPictures(source);
+    const bool pictures = bands && CorrectedAsPictures(source.Header());
     if (pictures) CheckResultSizes(settings, source.Width(), source.Height());
     AllocateLike(result, width, source);
     if (!bands)

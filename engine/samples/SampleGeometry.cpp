@@ -72,22 +72,64 @@ void NearerRow(const T* s, T* t, const TColumns& c) {
 
 }  // namespace
 
+class TSampleRowResampler::TImpl {
+public:
+    virtual ~TImpl() = default;
+    virtual void Row(int band, const std::uint8_t* source, std::uint8_t* out) const = 0;
+    TColumns Columns;
+    bool Nearest = false;
+};
+
+namespace {
+
+template <class T>
+class TTypedResampler final : public TSampleRowResampler::TImpl {
+public:
+    explicit TTypedResampler(const std::vector<TBandInfo>& bands) {
+        for (const TBandInfo& info : bands) FSpecial.emplace_back(info.Special);
+    }
+    void Row(int band, const std::uint8_t* source, std::uint8_t* out) const override {
+        const T* s = reinterpret_cast<const T*>(source);
+        T* t = reinterpret_cast<T*>(out);
+        if (Nearest)
+            NearerRow(s, t, Columns);
+        else
+            ResampleRow(s, t, Columns, FSpecial[std::size_t(band)]);
+    }
+
+private:
+    std::vector<TSpecialTest<T>> FSpecial;
+};
+
+}  // namespace
+
+TSampleRowResampler::TSampleRowResampler(const std::vector<float>& positions, int sourceWidth,
+                                         bool nearest, TSampleType type,
+                                         const std::vector<TBandInfo>& bands)
+    : FImpl(WithSampleType(type, [&](auto t) -> std::unique_ptr<TImpl> {
+          using T = typename decltype(t)::type;
+          return std::make_unique<TTypedResampler<T>>(bands);
+      })) {
+    FImpl->Columns = Columns(positions, sourceWidth);
+    FImpl->Nearest = nearest;
+}
+
+TSampleRowResampler::~TSampleRowResampler() = default;
+
+int TSampleRowResampler::Width() const { return static_cast<int>(FImpl->Columns.Left.size()); }
+
+void TSampleRowResampler::Row(int band, const std::uint8_t* source, std::uint8_t* out) const {
+    FImpl->Row(band, source, out);
+}
+
 void ResampleSampleColumns(const TSampleImage& source, TSampleImage& dest,
                            const std::vector<float>& positions, bool nearest,
                            const TProgress& progress, int threads) {
-    const TColumns columns = Columns(positions, source.Width());
-    WithSampleType(source.Type(), [&](auto type) {
-        using T = typename decltype(type)::type;
-        std::vector<TSpecialTest<T>> special;
-        for (int b = 0; b < source.Bands(); ++b) special.emplace_back(SpecialOf(source, b));
-        ForEachRowInBlocks(source.Height(), progress, threads, [&](int r) {
-            for (int b = 0; b < source.Bands(); ++b) {
-                if (nearest)
-                    NearerRow(source.RowAs<T>(b, r), dest.RowAs<T>(b, r), columns);
-                else
-                    ResampleRow(source.RowAs<T>(b, r), dest.RowAs<T>(b, r), columns, special[b]);
-            }
-        });
+    std::vector<TBandInfo> bands(std::size_t(source.Bands()));
+    for (int b = 0; b < source.Bands(); ++b) bands[std::size_t(b)].Special = SpecialOf(source, b);
+    const TSampleRowResampler resampler(positions, source.Width(), nearest, source.Type(), bands);
+    ForEachRowInBlocks(source.Height(), progress, threads, [&](int r) {
+        for (int b = 0; b < source.Bands(); ++b) resampler.Row(b, source.Row(b, r), dest.Row(b, r));
     });
 }
 

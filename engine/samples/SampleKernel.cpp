@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "SampleBlend.h"
+#include "engine/core/ExactWeights.h"
 #include "engine/core/VectorTargets.h"
 
 namespace bowmend {
@@ -35,7 +36,58 @@ inline int ChunkStart(int x, int samples, int count) { return std::min(x, count 
 
 #ifdef BOWMEND_WIDE_KERNELS
 
-constexpr int RoundEven = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+// The 16-bit blend in 32-bit integers, exact: with the weight a / 2^23 and d = p1 - p0,
+// a d needs 40 bits, so it is taken as (a >> 12) d 2^12 + (a & 4095) d, each part well
+// inside 32 bits; q = floor(a d / 2^23) and the remainder r come out of the two, and
+// the blend is p0 + q, plus one where r passes half way or meets it on an odd p0 + q.
+// Every blend lies between p0 and p1, so it fits the type as it is. Weights that are no
+// whole number of steps give some value here, which the caller replaces.
+template <class V>
+struct TIntBlend;
+
+template <>
+struct TIntBlend<__m256i> {
+    BOWMEND_AVX2 static __m256i Scaled(const float* w) {
+        return _mm256_cvttps_epi32(
+            _mm256_mul_ps(_mm256_loadu_ps(w), _mm256_set1_ps(static_cast<float>(1 << WeightBits))));
+    }
+    BOWMEND_AVX2 static __m256i Blend(__m256i p0, __m256i d, __m256i a) {
+        const __m256i low = _mm256_set1_epi32(0xFFF);
+        const __m256i m1 = _mm256_mullo_epi32(_mm256_srli_epi32(a, 12), d);
+        const __m256i m2 = _mm256_mullo_epi32(_mm256_and_si256(a, low), d);
+        const __m256i x = _mm256_add_epi32(m1, _mm256_srai_epi32(m2, 12));
+        const __m256i base = _mm256_add_epi32(p0, _mm256_srai_epi32(x, 11));
+        const __m256i r =
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(0x7FF)), 12),
+                            _mm256_and_si256(m2, low));
+        const __m256i odd = _mm256_and_si256(base, _mm256_set1_epi32(1));
+        const __m256i up = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(r, _mm256_set1_epi32((1 << 22) - 1)), odd), 23);
+        return _mm256_add_epi32(base, up);
+    }
+};
+
+template <>
+struct TIntBlend<__m512i> {
+    BOWMEND_AVX512 static __m512i Scaled(const float* w) {
+        return _mm512_cvttps_epi32(
+            _mm512_mul_ps(_mm512_loadu_ps(w), _mm512_set1_ps(static_cast<float>(1 << WeightBits))));
+    }
+    BOWMEND_AVX512 static __m512i Blend(__m512i p0, __m512i d, __m512i a) {
+        const __m512i low = _mm512_set1_epi32(0xFFF);
+        const __m512i m1 = _mm512_mullo_epi32(_mm512_srli_epi32(a, 12), d);
+        const __m512i m2 = _mm512_mullo_epi32(_mm512_and_si512(a, low), d);
+        const __m512i x = _mm512_add_epi32(m1, _mm512_srai_epi32(m2, 12));
+        const __m512i base = _mm512_add_epi32(p0, _mm512_srai_epi32(x, 11));
+        const __m512i r =
+            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(x, _mm512_set1_epi32(0x7FF)), 12),
+                            _mm512_and_si512(m2, low));
+        const __m512i odd = _mm512_and_si512(base, _mm512_set1_epi32(1));
+        const __m512i up = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_add_epi32(r, _mm512_set1_epi32((1 << 22) - 1)), odd), 23);
+        return _mm512_add_epi32(base, up);
+    }
+};
 
 template <class T>
 BOWMEND_AVX2 inline __m256i Widen8(const T* p) {
@@ -46,21 +98,12 @@ BOWMEND_AVX2 inline __m256i Widen8(const T* p) {
         return _mm256_cvtepu16_epi32(v);
 }
 
-// Four samples: p0 + w (p1 - p0) in double, exact, rounded halves to even.
-BOWMEND_AVX2 inline __m128i Blend4(__m128i a, __m128i d, const float* w) {
-    const __m256d v =
-        _mm256_add_pd(_mm256_cvtepi32_pd(a),
-                      _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(w)), _mm256_cvtepi32_pd(d)));
-    return _mm256_cvtpd_epi32(_mm256_round_pd(v, RoundEven));
-}
-
 template <class T>
 BOWMEND_AVX2 inline void Chunk8(const T* p0, const T* p1, const float* w, T* out) {
     const __m256i a = Widen8(p0);
-    const __m256i d = _mm256_sub_epi32(Widen8(p1), a);
-    const __m128i lo = Blend4(_mm256_castsi256_si128(a), _mm256_castsi256_si128(d), w);
-    const __m128i hi =
-        Blend4(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(d, 1), w + 4);
+    const __m256i v = TIntBlend<__m256i>::Blend(a, _mm256_sub_epi32(Widen8(p1), a),
+                                                TIntBlend<__m256i>::Scaled(w));
+    const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
     const __m128i packed = std::is_signed_v<T> ? _mm_packs_epi32(lo, hi) : _mm_packus_epi32(lo, hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
 }
@@ -83,27 +126,17 @@ BOWMEND_AVX512 inline __m512i Widen16(const T* p) {
         return _mm512_cvtepu16_epi32(v);
 }
 
-BOWMEND_AVX512 inline __m256i Blend8(__m256i a, __m256i d, const float* w) {
-    const __m512d v =
-        _mm512_add_pd(_mm512_cvtepi32_pd(a),
-                      _mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(w)), _mm512_cvtepi32_pd(d)));
-    return _mm512_cvt_roundpd_epi32(v, RoundEven);
-}
-
 template <class T>
 BOWMEND_AVX512 inline void Chunk16(const T* p0, const T* p1, const float* w, T* out) {
     const __m512i a = Widen16(p0);
-    const __m512i d = _mm512_sub_epi32(Widen16(p1), a);
-    const __m256i lo = Blend8(_mm512_castsi512_si256(a), _mm512_castsi512_si256(d), w);
-    const __m256i hi =
-        Blend8(_mm512_extracti64x4_epi64(a, 1), _mm512_extracti64x4_epi64(d, 1), w + 8);
-    const __m512i r = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi32_epi16(r));
+    const __m512i v = TIntBlend<__m512i>::Blend(a, _mm512_sub_epi32(Widen16(p1), a),
+                                                TIntBlend<__m512i>::Scaled(w));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_cvtepi32_epi16(v));
 }
 
 template <class T>
 BOWMEND_AVX512 void BlendAvx512(const T* p0, const T* p1, const float* w, T* out, int count) {
-    if (count < 16) return BlendPlain(p0, p1, w, out, count);
+    if (count < 16) return BlendAvx2(p0, p1, w, out, count);
     for (int x = 0; x < count; x += 16) {
         const int at = ChunkStart(x, 16, count);
         Chunk16(p0 + at, p1 + at, w + at, out + at);

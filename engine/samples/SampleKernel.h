@@ -1,9 +1,10 @@
 #pragma once
 // The band blend for a run of samples of one type: Round(p0 + w (p1 - p0)), halves to
 // even, for integer samples; the blend in double, stored in the sample's type, for
-// floats. The weights must be whole 2^-23 steps (ExactWeights.h): double then holds
-// every 16-bit blend exactly, so the vector kernels need no integer tricks; 32-bit
-// integers blend in 64-bit integers. Special values are the caller's.
+// floats. The weights must be whole 2^-23 steps (ExactWeights.h): the plain loop then
+// blends 8- and 16-bit samples exactly in double, and the 16-bit vector kernels in
+// 32-bit integers (the weight split in two parts of 11 and 12 bits); 32-bit integers
+// blend in 64-bit integers. Special values are the caller's.
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SampleBandRow.h"
 #include "SampleBlend.h"
-#include "SampleKernel.h"
 #include "SampleTypes.h"
 #include "SpecialTest.h"
 #include "engine/core/BandPlan.h"
@@ -26,44 +26,24 @@ struct TWalk {
 
 template <class T>
 struct TPlane {
-    const TSampleImage& Source;
+    TPlane(const TSampleImage& source, int band)
+        : Band(band),
+          Special(SpecialOf(source, band)),
+          Rows(reinterpret_cast<const T*>(source.Plane(band))),
+          Width(source.Width()),
+          Height(source.Height()) {}
+
+    // Rows above the image read as its top row; the row below the last band, which it
+    // reads with weight 0, as its bottom row.
+    const T* operator()(int row) const {
+        return Rows + std::size_t(std::clamp(row, 0, Height - 1)) * std::size_t(Width);
+    }
+
     int Band;
     TSpecialTest<T> Special;
-
-    // Rows above the image read as its top row.
-    const T* Row(int row) const { return Source.RowAs<T>(Band, std::max(row, 0)); }
-
-    T Pair(T p0, T p1, float w) const {
-        if (Special.Any()) {
-            const bool s0 = Special.NeverBlended(p0), s1 = Special.NeverBlended(p1);
-            if (s0 || s1) return SpecialPair(p0, p1, s0, s1, w);
-        }
-        return BandBlend(p0, p1, w);
-    }
+    const T* Rows;
+    int Width, Height;
 };
-
-// Band row i of the band that begins at source row v.
-template <class T>
-void RemapRow(const TBandPlan& plan, int i, int v, const TPlane<T>& plane, T* out) {
-    const float* w = plan.Weights(i);
-    for (const TBandPlan::TRun& run : plan.Runs(i)) {
-        const T* p0 = plane.Row(v + run.SourceRow);
-        const T* p1 = plane.Row(v + run.SourceRow + 1);
-        BlendSamples(p0 + run.First, p1 + run.First, w + run.First, out + run.First,
-                     run.Last - run.First);
-        if (!plane.Special.Any()) continue;
-        for (int c = run.First; c < run.Last; ++c) {
-            const bool s0 = plane.Special.NeverBlended(p0[c]),
-                       s1 = plane.Special.NeverBlended(p1[c]);
-            if (s0 || s1) out[c] = SpecialPair(p0[c], p1[c], s0, s1, w[c]);
-        }
-    }
-    for (const TBandPlan::TInexact& e : plan.Inexact(i)) {
-        const T* p0 = plane.Row(v + e.SourceRow);
-        const T* p1 = plane.Row(v + e.SourceRow + 1);
-        out[e.Column] = plane.Pair(p0[e.Column], p1[e.Column], w[e.Column]);
-    }
-}
 
 // A band outside a preview's window shows its source rows unchanged.
 void CopyBand(const TWalk& walk, int v) {
@@ -73,25 +53,25 @@ void CopyBand(const TWalk& walk, int v) {
             std::memcpy(walk.Dest.Row(b, r), walk.Source.Row(b, r), walk.Source.RowBytes());
 }
 
-// Row by row across the bands, so each row's weights are read from cache for all of them.
 template <class T>
 void RemapBands(const TWalk& walk, const TBandPlan& plan, const std::vector<TPlane<T>>& planes,
                 const std::vector<int>& starts) {
-    for (int i = 0; i < walk.S; ++i)
-        for (int v : starts) {
-            const int r = v + i;
-            if (r < 0 || r >= walk.Dest.Height()) continue;
-            for (const TPlane<T>& plane : planes)
-                RemapRow(plan, i, v, plane, walk.Dest.RowAs<T>(plane.Band, r));
-        }
+    // Band after band, plane after plane: the source and result rows of one band stay in
+    // the processor's cache while its rows are made.
+    const int h = walk.Dest.Height();
+    for (int v : starts)
+        for (const TPlane<T>& plane : planes)
+            for (int i = std::max(0, -v); i < walk.S && v + i < h; ++i) {
+                RemapSampleRow(plan, i, v, plane, plane.Special,
+                               walk.Dest.RowAs<T>(plane.Band, v + i));
+            }
 }
 
 template <class T>
 void Walk(const TWalk& walk, TProgressReport& report, int threads) {
     const TBandPlan plan(walk.Source.Width(), walk.S, walk.Settings.Nearest, threads);
     std::vector<TPlane<T>> planes;
-    for (int b = 0; b < walk.Source.Bands(); ++b)
-        planes.push_back({walk.Source, b, TSpecialTest<T>(SpecialOf(walk.Source, b))});
+    for (int b = 0; b < walk.Source.Bands(); ++b) planes.emplace_back(walk.Source, b);
     const auto sortBand = [&](int k, std::vector<int>& corrected) {
         if (!walk.Bands.Admitted(k)) return;
         if (walk.Bands.Corrected(k))
@@ -133,7 +113,7 @@ void WalkSampleBands(const TSampleImage& source, TSampleImage& dest,
                      int threads) {
     const TWalk walk{source, dest, settings,
                      TBandWalk(source.Height(), scanHeight, settings.Phase, settings.Full,
-                               TLastBand::RowBelowInside, settings.Part),
+                               TLastBand::RowsInside, settings.Part),
                      scanHeight};
     report(0, walk.Bands.BandCount());
     WithSampleType(source.Type(), [&](auto type) {

@@ -1,6 +1,5 @@
 #include "BandStream.h"
 
-#include "SourceRows.h"
 #include "engine/core/RunScope.h"
 #include "engine/pictures/BandRemap.h"
 #include "platform/Busy.h"
@@ -15,24 +14,42 @@ constexpr int StreamBands = 4;
 
 }  // namespace
 
-TBandStream::TBandStream(const TCorrectionSettings& settings, int width, int height,
-                         TPixelFormat format, const TPalette& palette, int threads)
-    : FWidth(width), FHeight(height), FFormat(format), FPalette(palette) {
+std::shared_ptr<const TBandRemapper> TBandStream::MakeRemapper(const TCorrectionSettings& settings,
+                                                               int width, TPixelFormat format,
+                                                               const TPalette& palette,
+                                                               int threads) {
     const auto s = ScanHeight(settings.Resolution);
     // One column has no centre to measure from: copied like a class without bands.
-    if (!s || width < 2) return;
-    FWalk.emplace(height, *s, settings.Phase, settings.Full);
-    FRemapper =
-        std::make_unique<TBandRemapper>(*s, width, format, palette, threads, settings.Nearest);
-    FOut.resize(static_cast<std::size_t>(StreamBands) * *s * 3 * width);
-    FBlack.assign(3 * static_cast<std::size_t>(width), 0);
+    if (!s || width < 2) return nullptr;
+    return std::make_shared<const TBandRemapper>(*s, width, format, palette, threads,
+                                                 settings.Nearest);
+}
+
+TBandStream::TBandStream(const TCorrectionSettings& settings, int width, int height,
+                         TPixelFormat format, const TPalette& palette, int threads)
+    : TBandStream(settings, height, MakeRemapper(settings, width, format, palette, threads)) {
+    FWidth = width;
+    FFormat = format;
+    FPalette = palette;
+}
+
+TBandStream::TBandStream(const TCorrectionSettings& settings, int height,
+                         std::shared_ptr<const TBandRemapper> remapper)
+    : FWidth(0), FHeight(height), FFormat(TPixelFormat::pf24bit), FRemapper(std::move(remapper)) {
+    if (!FRemapper) return;
+    const int s = FRemapper->ScanHeight();
+    FWidth = FRemapper->Width();
+    FWalk.emplace(height, s, settings.Phase, settings.Full);
+    FNext = FWalk->FirstAdmitted();
+    FOut.resize(static_cast<std::size_t>(StreamBands) * s * 3 * FWidth);
+    FBlack.assign(3 * static_cast<std::size_t>(FWidth), 0);
 }
 
 TBandStream::~TBandStream() = default;
 
 int TBandStream::HeldRows() const { return HasBands() ? StreamBands * FWalk->ScanHeight() + 1 : 1; }
 
-void TBandStream::Copy(TSourceRows& rows, const TEmit& emit) {
+void TBandStream::Copy(TRowSupply& rows, const TEmit& emit) {
     std::vector<std::uint8_t> line(3 * static_cast<std::size_t>(FWidth));
     const TPalette none;
     TNearestIndex nearest(none);
@@ -49,7 +66,7 @@ void TBandStream::Copy(TSourceRows& rows, const TEmit& emit) {
     }
 }
 
-void TBandStream::Batch(TSourceRows& rows, int first, int last, const TEmit& emit) {
+void TBandStream::Batch(TRowSupply& rows, int first, int last, const TEmit& emit) {
     const int s = FWalk->ScanHeight();
     std::vector<TBandRemapper::TBand> corrected, white;
     std::vector<std::uint8_t*> order;
@@ -70,23 +87,36 @@ void TBandStream::Batch(TSourceRows& rows, int first, int last, const TEmit& emi
     rows.Release(FWalk->Start(last - 1) + s);
 }
 
-void TBandStream::Run(TSourceRows& rows, const TEmit& emit, TProgressReport& report) {
-    if (!HasBands()) return Copy(rows, emit);
-    const TBandWalk& walk = *FWalk;
-    const int first = walk.FirstAdmitted(), end = walk.EndAdmitted();
-    for (int r = 0; r < walk.CoveredTop(); ++r) emit(FBlack.data());
-    for (int k = 0; k < first; ++k) report.Position(k);
-    for (int k = first; k < end; k += StreamBands) {
-        const int last = std::min(end, k + StreamBands);
-        for (int b = k; b < last; ++b) {
-            report.Position(b);
-            PumpMessagesOnTick();
-        }
-        Batch(rows, k, last, emit);
+void TBandStream::Begin(const TEmit& emit, TProgressReport& report) {
+    for (int r = 0; r < FWalk->CoveredTop(); ++r) emit(FBlack.data());
+    for (int k = 0; k < FWalk->FirstAdmitted(); ++k) report.Position(k);
+}
+
+bool TBandStream::Step(TRowSupply& rows, const TEmit& emit, TProgressReport& report) {
+    const int end = FWalk->EndAdmitted();
+    if (FNext >= end) return false;
+    const int last = std::min(end, FNext + StreamBands);
+    for (int b = FNext; b < last; ++b) {
+        report.Position(b);
+        PumpMessagesOnTick();
     }
-    for (int k = end; k <= walk.BandCount(); ++k) report.Position(k);
-    for (int r = std::max(walk.CoveredBottom(), walk.CoveredTop()); r < FHeight; ++r)
+    Batch(rows, FNext, last, emit);
+    FNext = last;
+    return true;
+}
+
+void TBandStream::Finish(const TEmit& emit, TProgressReport& report) {
+    for (int k = FWalk->EndAdmitted(); k <= FWalk->BandCount(); ++k) report.Position(k);
+    for (int r = std::max(FWalk->CoveredBottom(), FWalk->CoveredTop()); r < FHeight; ++r)
         emit(FBlack.data());
+}
+
+void TBandStream::Run(TRowSupply& rows, const TEmit& emit, TProgressReport& report) {
+    if (!HasBands()) return Copy(rows, emit);
+    Begin(emit, report);
+    while (Step(rows, emit, report)) {
+    }
+    Finish(emit, report);
 }
 
 }  // namespace bowmend

@@ -13,25 +13,26 @@
 #include <thread>
 #include <vector>
 
+#include "RowSupply.h"
 #include "raster/image/PictureRows.h"
 
 namespace bowmend {
 
-class TSourceRows {
+class TSourceRows final : public TRowSupply {
 public:
     // readAhead: read on a thread of its own. heldRows: how many rows the run keeps at
     // once at most; the reading may run a few chunks further ahead.
     TSourceRows(TPictureRowReader& reader, bool readAhead, int heldRows);
     // Stops the reading where it is.
-    ~TSourceRows();
+    ~TSourceRows() override;
     TSourceRows(const TSourceRows&) = delete;
     TSourceRows& operator=(const TSourceRows&) = delete;
 
     // Row r, read if need be; r never goes below the last Release. Raises the reader's
     // error.
-    const std::uint8_t* Row(int r);
+    const std::uint8_t* Row(int r) override;
     // Rows above `below` are not asked for again.
-    void Release(int below);
+    void Release(int below) override;
     // Reads to the end, the rows unused, and returns how many rows the file lacked.
     // Raises the reader's error.
     int Finish();

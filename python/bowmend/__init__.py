@@ -27,7 +27,7 @@ from __future__ import annotations
 
 import os
 from collections import namedtuple
-from typing import TYPE_CHECKING, Any, Optional, Tuple, TypeVar, Union, cast
+from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence, Tuple, TypeVar, Union, cast
 
 from . import _bowmend, _checks
 from ._checks import RESOLUTIONS
@@ -142,7 +142,9 @@ PathName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 def correct_file(path: PathName, output: Optional[PathName] = None, *,
                  resolution: str = "auto", phase: Union[int, str, None] = None,
                  geometry: bool = False, preview: bool = False, nearest: bool = False,
-                 threads: int = 0) -> CorrectedFile:
+                 threads: int = 0, format: Optional[str] = None,
+                 creation_options: Union[Mapping[str, Any], Sequence[str], None] = None,
+                 bands: Optional[Sequence[int]] = None) -> CorrectedFile:
     """Does what bowmend-cli does for one file and returns the output's path.
 
     The path is a CorrectedFile, a str whose chosen, resolution and phase say which
@@ -151,7 +153,11 @@ def correct_file(path: PathName, output: Optional[PathName] = None, *,
     The result goes next to the input (NAME.bowfix.bmp, .jpg, .tif or .png) unless
     output names it; it is written atomically. resolution "auto" guesses the class from
     the file as bowmend-cli does; "detect" for the resolution or the phase works as in
-    correct(). Raises bowmend.Error with the reason when nothing was written:
+    correct(). For science rasters, as bowmend-cli's -of, -co and -b: format names GDAL's
+    format whatever the output's name ("GTiff", "PNG", "COG"), creation_options gives
+    GDAL's creation options ({"COMPRESS": "ZSTD"} or ["COMPRESS=ZSTD"]; any given replace
+    the default tiles, DEFLATE and predictor), bands the bands corrected and written,
+    from 1, in that order. Raises bowmend.Error with the reason when nothing was written:
     NoSuchFileError (a FileNotFoundError) for a missing input, AccessError (a
     PermissionError) where the system refused access, ImageError (a ValueError) for no
     image or a damaged one, UsageError (a ValueError) for an output the input cannot be
@@ -161,5 +167,8 @@ def correct_file(path: PathName, output: Optional[PathName] = None, *,
     source = _checks.path("path", path)
     target = "" if output is None else _checks.path("output", output)
     options = _checks.options(resolution, phase, geometry, preview, nearest, threads_=threads)
+    options.format = _checks.output_format(format)
+    options.creation_options = _checks.creation_options(creation_options)
+    options.bands = _checks.bands(bands)
     return CorrectedFile(*_bowmend.correct_file(os.fsencode(source), os.fsencode(target),
                                                 options))

@@ -25,6 +25,9 @@ class Options:
     fill: Optional[float]
     valid_range: Optional[Tuple[float, float]]
     threads: int
+    format: str
+    creation_options: List[str]
+    bands: List[int]
     def __init__(self) -> None: ...
 
 def check_class(text: str) -> None: ...

@@ -6,7 +6,8 @@ from __future__ import annotations
 
 import numbers
 import os
-from typing import Any, Optional, Tuple
+from collections.abc import Iterable, Mapping
+from typing import Any, List, Optional, Tuple
 
 import numpy as np
 
@@ -90,6 +91,48 @@ def threads(value: Any) -> int:
     if not 0 <= count <= MAX_THREADS:
         raise ValueError(f"threads must be 0 (one per core) to {MAX_THREADS}, not {count}")
     return count
+
+
+def output_format(value: Any) -> str:
+    """GDAL's name of the result's format, or "" for the one the output's name says."""
+    if value is None:
+        return ""
+    if not isinstance(value, str):
+        raise TypeError(f"format must be a str such as 'GTiff', 'PNG' or 'COG', or None, not "
+                        f"{described(value)}")
+    return value
+
+
+def creation_options(value: Any) -> List[str]:
+    """GDAL's creation options as "KEY=VALUE" texts, from a mapping or a sequence of them."""
+    if value is None:
+        return []
+    if isinstance(value, Mapping):
+        items = [f"{key}={text}" for key, text in value.items()]
+        if not all(isinstance(key, str) for key in value):
+            raise TypeError(f"creation_options keys must be str, not {described(value)}")
+    elif isinstance(value, (str, bytes)) or not isinstance(value, Iterable):
+        raise TypeError(f"creation_options must be a mapping or a sequence of 'KEY=VALUE' "
+                        f"texts, not {described(value)}")
+    else:
+        items = list(value)
+        if not all(isinstance(item, str) for item in items):
+            raise TypeError(f"creation_options must hold 'KEY=VALUE' texts, not "
+                            f"{described(value)}")
+    return items
+
+
+def bands(value: Any) -> List[int]:
+    """Band numbers from 1, or none for every band."""
+    if value is None:
+        return []
+    if isinstance(value, (str, bytes)) or not isinstance(value, Iterable):
+        raise TypeError(f"bands must be a sequence of band numbers from 1, not {described(value)}")
+    numbers_ = list(value)
+    for band in numbers_:
+        if not isinstance(band, (numbers.Integral, np.integer)) or isinstance(band, (bool, np.bool_)):
+            raise TypeError(f"bands must hold whole numbers, not {described(band)}")
+    return [int(band) for band in numbers_]
 
 
 def path(name: str, value: Any) -> str:

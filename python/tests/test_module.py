@@ -279,3 +279,30 @@ print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024)
     said, peak = run.stdout.strip().splitlines()
     assert "40000 x 40000 pixels at 24 bits need more than 2 GiB" in said
     assert int(peak) < 400, f"{peak} MB at the peak"
+
+
+def test_correct_file_takes_gdals_conventions(tmp_path):
+    xr = pytest.importorskip("xarray")
+    pytest.importorskip("netCDF4")
+    rng = np.random.default_rng(3)
+    field = xr.DataArray(rng.integers(0, 4096, (3, 200, 120), np.uint16),
+                         dims=("band", "y", "x"), name="radiance")
+    source = tmp_path / "field.nc"
+    field.to_netcdf(source)
+    as_png = bowmend.correct_file(source, tmp_path / "named.tif", resolution="1km", phase=0,
+                                  format="PNG", bands=[3, 1])
+    assert open(as_png, "rb").read(4) == b"\x89PNG"
+    as_tiff = bowmend.correct_file(source, tmp_path / "lzw.tif", resolution="1km", phase=0,
+                                   creation_options={"COMPRESS": "LZW", "TILED": "NO"})
+    assert open(as_tiff, "rb").read(4) == b"II*\x00"
+    with pytest.raises(bowmend.UsageError, match="there is no band 4"):
+        bowmend.correct_file(source, tmp_path / "x.tif", resolution="1km", bands=[4])
+    with pytest.raises(bowmend.UsageError, match="does not support creation option FOO"):
+        bowmend.correct_file(source, tmp_path / "x.tif", resolution="1km",
+                             creation_options=["FOO=1"])
+    with pytest.raises(bowmend.UsageError, match="unknown format"):
+        bowmend.correct_file(source, tmp_path / "x.tif", resolution="1km", format="WEBP")
+    for wrong in ({"format": 3}, {"creation_options": "COMPRESS=LZW"}, {"bands": ["1"]},
+                  {"bands": 2}):
+        with pytest.raises(TypeError):
+            bowmend.correct_file(source, tmp_path / "x.tif", resolution="1km", **wrong)

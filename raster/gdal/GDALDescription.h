@@ -9,12 +9,7 @@
 
 namespace bowmend {
 
-struct TGdalDescription {
-    int Width = 0, Height = 0, Bands = 0;
-    TSampleType Type = TSampleType::UInt8;
-    std::vector<TBandInfo> BandInfo;  // one per band
-    std::vector<TMetadataItem> Metadata;
-    TGeoreference Georeference;
+struct TGdalDescription : TSampleHeader {
     int BlockRows = 1;         // the height of a block of the file's bands
     bool Interleaved = false;  // a pixel's bands lie together: a strip is read for all bands
 };

@@ -206,6 +206,7 @@ void TOpenDataset::ReadRows(int band, int y, int rows, std::uint8_t* out) {
             out,
             FStrip.data() + std::size_t(band) * stripPlane + RowBytes() * std::size_t(y - FStripY),
             bytes);
+        if (band + 1 == d.Bands) DropBlocksAbove(y + rows);
         return;
     }
     TGdalErrors errors;
@@ -213,6 +214,19 @@ void TOpenDataset::ReadRows(int band, int y, int rows, std::uint8_t* out) {
     if (source.RasterIO(GF_Read, 0, y, d.Width, rows, out, d.Width, rows,
                         source.GetRasterDataType(), 0, 0, nullptr) != CE_None)
         throw EInvalidGraphic(errors.Reason());
+    if (!d.Interleaved)
+        DropBlocksAbove(y + rows, band);
+    else if (band + 1 == d.Bands)
+        DropBlocksAbove(y + rows);
+}
+
+// Rows are asked for from the top down, each strip once: the blocks of rows done with go
+// out of GDAL's cache at once, so that it holds about a row of blocks, never more of a
+// tall image.
+void TOpenDataset::DropBlocksAbove(int below, int band) {
+    if (below % FDescription.BlockRows != 0 && below != FDescription.Height) return;
+    for (int b = 0; b < FDescription.Bands; ++b)
+        if (band < 0 || b == band) FDataset->GetRasterBand(b + 1)->FlushCache(false);
 }
 
 std::vector<TGdalDataset> ListSubdatasets(const std::string& name) {

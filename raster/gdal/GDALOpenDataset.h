@@ -33,6 +33,8 @@ public:
 
 private:
     bool ReadStrip(int y, int rows);
+    // band < 0: every band's.
+    void DropBlocksAbove(int below, int band = -1);
 
     GDALDatasetUniquePtr FDataset;
     TGdalDescription FDescription;

@@ -4,6 +4,7 @@
 
 #include "GDALFiles.h"
 #include "GDALRowSource.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend {
 
@@ -28,38 +29,57 @@ int InterleavedStripRows(const TGdalDescription& d, std::size_t rowBytes) {
 }
 
 // Strip by strip, every band of a strip before the next, so that the reader's block
-// cache stays small.
-std::vector<TStrip> Strips(const TGdalDescription& d, std::size_t rowBytes) {
+// cache stays small. Band: the image's band, and the file's it is read from.
+std::vector<TStrip> Strips(const TGdalDescription& d, std::size_t rowBytes, std::size_t bands) {
     const int strip = d.Interleaved ? InterleavedStripRows(d, rowBytes) : StripRows(d);
     std::vector<TStrip> strips;
     for (int y = 0; y < d.Height; y += strip)
-        for (int b = 0; b < d.Bands; ++b) strips.push_back({b, y, std::min(strip, d.Height - y)});
+        for (std::size_t b = 0; b < bands; ++b)
+            strips.push_back({static_cast<int>(b), y, std::min(strip, d.Height - y)});
     return strips;
 }
 
 // One strip asked ahead, so that the reader decodes it while this one arrives.
-void ReadPixels(TGdalRowSource& source, TSampleImage& image) {
-    const std::vector<TStrip> strips = Strips(source.Description(), source.RowBytes());
+void ReadPixels(TGdalRowSource& source, const std::vector<int>& bands, TSampleImage& image) {
+    const std::vector<TStrip> strips =
+        Strips(source.Description(), source.RowBytes(), bands.size());
     constexpr std::size_t Ahead = 2;
     std::size_t asked = 0;
     for (const TStrip& strip : strips) {
         for (; asked < strips.size() && source.Asked() < Ahead; ++asked)
-            source.Ask(strips[asked].Band, strips[asked].Y, strips[asked].Rows);
+            source.Ask(bands[std::size_t(strips[asked].Band)], strips[asked].Y, strips[asked].Rows);
         source.Take(image.Row(strip.Band, strip.Y));
     }
 }
 
 }  // namespace
 
-void ReadGdalImage(const std::string& name, TSampleImage& image) {
+std::vector<int> FileBands(const std::vector<int>& bands, int fileBands) {
+    std::vector<int> read;
+    for (int band : bands) {
+        if (band < 1 || band > fileBands)
+            throw EInvalidGraphic("there is no band " + std::to_string(band) + ": the image has " +
+                                      std::to_string(fileBands) +
+                                      (fileBands == 1 ? " band" : " bands"),
+                                  TErrorKind::Usage);
+        read.push_back(band - 1);
+    }
+    if (bands.empty())
+        for (int b = 0; b < fileBands; ++b) read.push_back(b);
+    return read;
+}
+
+void ReadGdalImage(const std::string& name, TSampleImage& image, const std::vector<int>& bands) {
     TGdalRowSource source(name);
     const TGdalDescription& d = source.Description();
+    const std::vector<int> read = FileBands(bands, d.Bands);
     TSampleImage result;
-    result.Allocate(d.Width, d.Height, d.Bands, d.Type);
-    result.BandInfo = d.BandInfo;
+    result.Allocate(d.Width, d.Height, static_cast<int>(read.size()), d.Type);
+    for (std::size_t b = 0; b < read.size(); ++b)
+        result.BandInfo[b] = d.BandInfo[std::size_t(read[b])];
     result.Metadata = d.Metadata;
     result.Georeference = d.Georeference;
-    ReadPixels(source, result);
+    ReadPixels(source, read, result);
     image = std::move(result);
 }
 

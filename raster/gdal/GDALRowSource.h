@@ -46,6 +46,10 @@ private:
     std::deque<TAsk> FAsked;
 };
 
+// The file's bands, from 0, that `bands` names from 1, in its order; all of them where it
+// names none. Raises EInvalidGraphic of kind Usage for a band the file lacks.
+std::vector<int> FileBands(const std::vector<int>& bands, int fileBands);
+
 // GdalSubdatasets, through a reader of its own.
 std::vector<TGdalDataset> ReadSubdatasets(const std::string& name,
                                           const TGdalReaderOptions& options = {});

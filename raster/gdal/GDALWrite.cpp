@@ -3,10 +3,13 @@
 #include <gdal_priv.h>
 
 #include <cmath>
-#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "GDALFiles.h"
 #include "GDALMetadata.h"
+#include "GDALPullDataset.h"
 #include "GDALSession.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
@@ -19,6 +22,10 @@ using namespace gdal;
 
 // Before GDAL 3.7 signed bytes are bytes with a note.
 constexpr bool NativeInt8 = GDAL_VERSION_NUM >= GDAL_COMPUTE_VERSION(3, 7, 0);
+
+// Rows a writer takes at once, at the least: whole blocks of the file, and enough rows
+// to keep the calls few.
+constexpr int FewestBlockRows = 64;
 
 GDALDataType GdalTypeOf(TSampleType type) {
     switch (type) {
@@ -46,15 +53,38 @@ GDALDataType GdalTypeOf(TSampleType type) {
     return GDT_Unknown;
 }
 
-void CheckWritable(const TSampleImage& image, TGdalFormat format) {
-    if (image.Empty()) throw EInvalidGraphicOperation("An empty image cannot be written");
+const char* DriverName(TGdalFormat format) {
+    switch (format) {
+        case TGdalFormat::PNG:
+            return "PNG";
+        case TGdalFormat::COG:
+            return "COG";
+        case TGdalFormat::GeoTIFF:
+            break;
+    }
+    return "GTiff";
+}
+
+GDALDriver& DriverFor(TGdalFormat format) {
+    UseGdal();
+    const char* name = DriverName(format);
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name);
+    if (!driver)
+        throw Exception(std::string("GDAL here has no ") + name + " driver",
+                        TErrorKind::Unsupported);
+    return *driver;
+}
+
+void CheckWritable(const TSampleHeader& header, TGdalFormat format) {
+    if (header.Width == 0 || header.Height == 0 || header.Bands == 0)
+        throw EInvalidGraphicOperation("An empty image cannot be written");
     if (format != TGdalFormat::PNG) return;
-    if (image.Type() != TSampleType::UInt8 && image.Type() != TSampleType::UInt16)
+    if (header.Type != TSampleType::UInt8 && header.Type != TSampleType::UInt16)
         throw EInvalidGraphicOperation("PNG holds unsigned 8- and 16-bit samples only, not " +
-                                       std::string(SampleTypeName(image.Type())));
-    if (image.Bands() > 4)
+                                       std::string(SampleTypeName(header.Type)));
+    if (header.Bands > 4)
         throw EInvalidGraphicOperation("PNG holds 1 to 4 bands, not " +
-                                       std::to_string(image.Bands()));
+                                       std::to_string(header.Bands));
 }
 
 bool SameValue(const std::optional<double>& a, const std::optional<double>& b) {
@@ -63,9 +93,9 @@ bool SameValue(const std::optional<double>& a, const std::optional<double>& b) {
 }
 
 // Formats keep one nodata value for all bands; other fill values go into band items.
-bool SharedFill(const TSampleImage& image) {
-    for (const TBandInfo& info : image.BandInfo)
-        if (!SameValue(info.Special.Fill, image.BandInfo.front().Special.Fill)) return false;
+bool SharedFill(const TSampleHeader& header) {
+    for (const TBandInfo& info : header.BandInfo)
+        if (!SameValue(info.Special.Fill, header.BandInfo.front().Special.Fill)) return false;
     return true;
 }
 
@@ -110,81 +140,58 @@ void SetGeoreference(GDALDataset& dataset, const TGeoreference& georeference) {
     }
 }
 
-// PNG is written only by copying: the image's own planes seen as a dataset, no copy.
-GDALDatasetUniquePtr MemoryView(const TSampleImage& image) {
-    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("MEM");
-    const GDALDataType type = GdalTypeOf(image.Type());
-    GDALDatasetUniquePtr view(
-        memory ? memory->Create("", image.Width(), image.Height(), 0, type, nullptr) : nullptr);
-    if (!view) throw Exception("GDAL cannot hold an image in memory");
-    for (int b = 0; b < image.Bands(); ++b) {
-        char option[64];
-        std::snprintf(option, sizeof option, "DATAPOINTER=%p",
-                      static_cast<const void*>(image.Plane(b)));
-        char* options[] = {option, nullptr};
-        if (view->AddBand(type, options) != CE_None) throw Exception("GDAL cannot view a band");
-    }
-    return view;
+void Describe(GDALDataset& dataset, const TSampleHeader& header) {
+    SetMetadata(dataset, header.Metadata);
+    const bool sharedFill = SharedFill(header);
+    for (int b = 0; b < header.Bands; ++b)
+        DescribeBand(*dataset.GetRasterBand(b + 1), header.BandInfo[std::size_t(b)], sharedFill,
+                     header.Metadata);
+    SetGeoreference(dataset, header.Georeference);
 }
 
-void Describe(GDALDataset& view, const TSampleImage& image) {
-    SetMetadata(view, image.Metadata);
-    const bool sharedFill = SharedFill(image);
-    for (int b = 0; b < image.Bands(); ++b)
-        DescribeBand(*view.GetRasterBand(b + 1), image.BandInfo[std::size_t(b)], sharedFill,
-                     image.Metadata);
-    SetGeoreference(view, image.Georeference);
-}
-
-CPLStringList CreationOptions(const TSampleImage& image, TGdalFormat format) {
+// The options given, and what is kept whatever is given: room for files past 4 GiB,
+// planes in and planes out, signed bytes, metadata in PNG's text. Without any given,
+// also a tiled file compressed losslessly.
+CPLStringList CreationOptions(const TSampleHeader& header, const TGdalOutput& output) {
     CPLStringList options;
-    if (format == TGdalFormat::PNG) {
-        options.SetNameValue("WRITE_METADATA_AS_TEXT", "YES");
-        return options;
-    }
-    options.SetNameValue("TILED", "YES");
-    options.SetNameValue("COMPRESS", "DEFLATE");
+    for (const std::string& option : output.CreationOptions) options.AddString(option.c_str());
+    const bool given = !output.CreationOptions.empty();
+    const auto unlessGiven = [&](const char* key, const char* value) {
+        if (options.FetchNameValue(key) == nullptr) options.SetNameValue(key, value);
+    };
+    // The threads the drivers compress blocks on, as an option of the file rather than
+    // GDAL's setting, which would also make the COG driver's read-back decode on threads
+    // whose messages nothing catches.
+    const std::string threads = std::to_string(std::max(output.Threads, 1));
     // Horizontal differencing for integers, floating-point differencing for floats.
-    options.SetNameValue("PREDICTOR", IsFloatSample(image.Type()) ? "3" : "2");
-    options.SetNameValue("BIGTIFF", "IF_SAFER");
-    // Planes in, planes out: every band is read and corrected on its own.
-    options.SetNameValue("INTERLEAVE", "BAND");
-    if (!NativeInt8 && image.Type() == TSampleType::Int8)
-        options.SetNameValue("PIXELTYPE", "SIGNEDBYTE");
+    const char* predictor = IsFloatSample(header.Type) ? "3" : "2";
+    switch (output.Format) {
+        case TGdalFormat::PNG:
+            unlessGiven("WRITE_METADATA_AS_TEXT", "YES");
+            break;
+        case TGdalFormat::GeoTIFF:
+            if (!given) {
+                options.SetNameValue("TILED", "YES");
+                options.SetNameValue("COMPRESS", "DEFLATE");
+                options.SetNameValue("PREDICTOR", predictor);
+            }
+            unlessGiven("BIGTIFF", "IF_SAFER");
+            unlessGiven("NUM_THREADS", threads.c_str());
+            // Planes in, planes out: every band is read and corrected on its own.
+            unlessGiven("INTERLEAVE", "BAND");
+            if (!NativeInt8 && header.Type == TSampleType::Int8)
+                unlessGiven("PIXELTYPE", "SIGNEDBYTE");
+            break;
+        case TGdalFormat::COG:
+            if (!given) {
+                options.SetNameValue("COMPRESS", "DEFLATE");
+                options.SetNameValue("PREDICTOR", "YES");
+            }
+            unlessGiven("BIGTIFF", "IF_SAFER");
+            unlessGiven("NUM_THREADS", threads.c_str());
+            break;
+    }
     return options;
-}
-
-GDALDriver& DriverFor(TGdalFormat format) {
-    const char* name = format == TGdalFormat::PNG ? "PNG" : "GTiff";
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name);
-    if (!driver) throw Exception(std::string("GDAL has no ") + name + " driver");
-    return *driver;
-}
-
-// Made directly, since only a GeoTIFF made so keeps metadata domains of its own.
-GDALDatasetUniquePtr WriteGeoTiff(const TSampleImage& image, const std::string& name) {
-    GDALDatasetUniquePtr file(DriverFor(TGdalFormat::GeoTIFF)
-                                  .Create(name.c_str(), image.Width(), image.Height(),
-                                          image.Bands(), GdalTypeOf(image.Type()),
-                                          CreationOptions(image, TGdalFormat::GeoTIFF).List()));
-    if (!file) return file;
-    Describe(*file, image);
-    for (int b = 0; b < image.Bands(); ++b)
-        if (file->GetRasterBand(b + 1)->RasterIO(
-                GF_Write, 0, 0, image.Width(), image.Height(),
-                const_cast<std::uint8_t*>(image.Plane(b)), image.Width(), image.Height(),
-                GdalTypeOf(image.Type()), 0, 0, nullptr) != CE_None)
-            return nullptr;
-    return file;
-}
-
-GDALDatasetUniquePtr WritePng(const TSampleImage& image, const std::string& name) {
-    GDALDatasetUniquePtr view = MemoryView(image);
-    Describe(*view, image);
-    return GDALDatasetUniquePtr(DriverFor(TGdalFormat::PNG)
-                                    .CreateCopy(name.c_str(), view.get(), FALSE,
-                                                CreationOptions(image, TGdalFormat::PNG).List(),
-                                                nullptr, nullptr));
 }
 
 // A GDAL message speaks of the temporary file; the user knows the target.
@@ -196,30 +203,183 @@ std::string InTermsOfTarget(std::string message, const std::string& temporary,
     return message;
 }
 
-}  // namespace
+// What every write needs around it: side files and the disk-space check off, GDAL's
+// messages caught, the atomic target.
+class TWriteScope {
+public:
+    explicit TWriteScope(const std::string& path)
+        : FNoSideFiles("GDAL_PAM_ENABLED", "NO", false),
+          FNoSpaceCheck("CHECK_DISK_FREE_SPACE", "FALSE", false),
+          FPath(path),
+          FTarget(path),
+          FTemporary(FTarget.NameForLibraries()) {}
 
-void WriteGdalImage(const TSampleImage& image, const std::string& path, TGdalFormat format) {
-    CheckWritable(image, format);
-    UseGdal();
-    DriverFor(format);
-    TGdalErrors errors;
+    const std::string& Temporary() const { return FTemporary; }
+    std::string Folder() const {
+        return std::filesystem::absolute(std::filesystem::path(FPath)).parent_path().string();
+    }
+    void Check(bool done) {
+        if (!done || FErrors.Failed())
+            throw EWriteError("Error writing file \"" + FPath + "\". " +
+                              InTermsOfTarget(FErrors.Reason(), FTemporary, FPath));
+    }
+    void Commit() { FTarget.Commit(); }
+
+private:
     // Whatever a format cannot hold is left out, never put into a side file; the
     // temporary file's folder says nothing of the disk's room.
-    const CPLConfigOptionSetter noSideFiles("GDAL_PAM_ENABLED", "NO", false);
-    const CPLConfigOptionSetter noSpaceCheck("CHECK_DISK_FREE_SPACE", "FALSE", false);
+    CPLConfigOptionSetter FNoSideFiles, FNoSpaceCheck;
+    TGdalErrors FErrors;
+    std::string FPath;
     // As the pictures are: nothing under any name until complete, nothing left after
     // any signal, and any name the file system takes.
-    TAtomicFileWriter target(path);
-    const std::string temporary = target.NameForLibraries();
-    GDALDatasetUniquePtr written = format == TGdalFormat::GeoTIFF ? WriteGeoTiff(image, temporary)
-                                                                  : WritePng(image, temporary);
-    const bool made = written != nullptr;
-    // Closing writes what the driver held back; its failures count too.
-    written.reset();
-    if (!made || errors.Failed())
-        throw EWriteError("Error writing file \"" + path + "\". " +
-                          InTermsOfTarget(errors.Reason(), temporary, path));
-    target.Commit();
+    TAtomicFileWriter FTarget;
+    std::string FTemporary;
+};
+
+int BlockRowsOf(GDALDataset& dataset) {
+    int width = 0, height = 0;
+    dataset.GetRasterBand(1)->GetBlockSize(&width, &height);
+    height = std::max(height, 1);
+    return (FewestBlockRows + height - 1) / height * height;
+}
+
+// Every block into a dataset made by Create, each band's cached blocks written out as
+// soon as a block of rows is complete, so the cache holds one block of rows at most.
+// Returns whether GDAL took every row.
+bool WriteBlocks(GDALDataset& dataset, const TSampleHeader& header, int blockRows,
+                 TSampleBlocks& blocks) {
+    const GDALDataType type = GdalTypeOf(header.Type);
+    for (int y = 0; y < header.Height; y += blockRows) {
+        const TSampleBlock block = blocks.Next();
+        for (int b = 0; b < header.Bands; ++b) {
+            GDALRasterBand& band = *dataset.GetRasterBand(b + 1);
+            if (band.RasterIO(GF_Write, 0, block.Y, header.Width, block.Rows,
+                              const_cast<std::uint8_t*>(block.Planes[std::size_t(b)]), header.Width,
+                              block.Rows, type, 0, 0, nullptr) != CE_None)
+                return false;
+        }
+        for (int b = 0; b < header.Bands; ++b)
+            if (dataset.GetRasterBand(b + 1)->FlushCache(false) != CE_None) return false;
+    }
+    return true;
+}
+
+class TGdalRows final : public TSampleRowWriter {
+public:
+    TGdalRows(const std::string& path, const TSampleHeader& header, const TGdalOutput& output)
+        : FHeader(header), FOutput(output), FScope(path) {
+        CheckWritable(header, output.Format);
+        DriverFor(output.Format);
+        if (output.Format == TGdalFormat::GeoTIFF)
+            FFile = Create(FScope.Temporary(), CreationOptions(header, output));
+        else if (output.Format == TGdalFormat::COG)
+            MakeScratch(path);
+        else
+            FBlockRows = FewestBlockRows;
+    }
+
+    int BlockRows() const override { return FBlockRows; }
+
+    void WriteAll(TSampleBlocks& blocks) override {
+        if (FOutput.Format == TGdalFormat::GeoTIFF) {
+            FScope.Check(WriteBlocks(*FFile, FHeader, FBlockRows, blocks));
+            // Closing writes what the driver held back; its failures count too.
+            FFile.reset();
+            FScope.Check(true);
+        } else if (FOutput.Format == TGdalFormat::COG) {
+            FScope.Check(WriteBlocks(*FFile, FHeader, FBlockRows, blocks));
+            FFile.reset();
+            FScope.Check(true);
+            CopyFrom(OpenScratch());
+        } else {
+            TPullDataset source(FHeader, GdalTypeOf(FHeader.Type), blocks);
+            Describe(source, FHeader);
+            CopyFrom(source);
+        }
+        FScope.Commit();
+    }
+
+private:
+    // Made directly, since only a GeoTIFF made so keeps metadata domains of its own.
+    GDALDatasetUniquePtr Create(const std::string& name, const CPLStringList& options) {
+        GDALDatasetUniquePtr file(DriverFor(TGdalFormat::GeoTIFF)
+                                      .Create(name.c_str(), FHeader.Width, FHeader.Height,
+                                              FHeader.Bands, GdalTypeOf(FHeader.Type),
+                                              options.List()));
+        FScope.Check(file != nullptr);
+        Describe(*file, FHeader);
+        FBlockRows = BlockRowsOf(*file);
+        return file;
+    }
+
+    // A COG is copied from a whole dataset, which the rows go into first: a tiled GeoTIFF
+    // without a name beside the target, gone with the writer.
+    void MakeScratch(const std::string& path) {
+        FScratch.emplace(path);
+        CPLStringList options;
+        options.SetNameValue("TILED", "YES");
+        options.SetNameValue("BIGTIFF", "IF_SAFER");
+        options.SetNameValue("INTERLEAVE", "BAND");
+        if (!NativeInt8 && FHeader.Type == TSampleType::Int8)
+            options.SetNameValue("PIXELTYPE", "SIGNEDBYTE");
+        FFile = Create(FScratch->NameForLibraries(), options);
+    }
+
+    GDALDataset& OpenScratch() {
+        FFile.reset(GDALDataset::Open(FScratch->NameForLibraries().c_str(),
+                                      GDAL_OF_RASTER | GDAL_OF_READONLY));
+        FScope.Check(FFile != nullptr);
+        return *FFile;
+    }
+
+    void CopyFrom(GDALDataset& source) {
+        // The COG driver keeps its own passing files in the target's folder.
+        const CPLConfigOptionSetter temporaries("CPL_TMPDIR", FScope.Folder().c_str(), false);
+        GDALDatasetUniquePtr written(DriverFor(FOutput.Format)
+                                         .CreateCopy(FScope.Temporary().c_str(), &source, FALSE,
+                                                     CreationOptions(FHeader, FOutput).List(),
+                                                     nullptr, nullptr));
+        const bool made = written != nullptr;
+        written.reset();
+        if (const auto* pull = dynamic_cast<const TPullDataset*>(&source); pull && pull->Failure())
+            std::rethrow_exception(pull->Failure());
+        FScope.Check(made);
+    }
+
+    TSampleHeader FHeader;
+    TGdalOutput FOutput;
+    TWriteScope FScope;
+    std::optional<TAtomicFileWriter> FScratch;
+    GDALDatasetUniquePtr FFile;
+    int FBlockRows = FewestBlockRows;
+};
+
+}  // namespace
+
+std::unique_ptr<TSampleRowWriter> CreateGdalRows(const std::string& path,
+                                                 const TSampleHeader& header,
+                                                 const TGdalOutput& output) {
+    return std::make_unique<TGdalRows>(path, header, output);
+}
+
+void WriteGdalImage(const TSampleImage& image, const std::string& path, const TGdalOutput& output) {
+    if (image.Empty()) throw EInvalidGraphicOperation("An empty image cannot be written");
+    const auto writer = CreateGdalRows(path, image.Header(), output);
+    TImageBlocks blocks(image, writer->BlockRows());
+    writer->WriteAll(blocks);
+}
+
+void CheckGdalOutput(const TGdalOutput& output) {
+    GDALDriver& driver = DriverFor(output.Format);
+    if (output.CreationOptions.empty()) return;
+    CPLStringList options;
+    for (const std::string& option : output.CreationOptions) options.AddString(option.c_str());
+    TGdalErrors errors;
+    if (!GDALValidateCreationOptions(&driver, options.List()))
+        throw Exception(std::string("creation options for ") + DriverName(output.Format) + ": " +
+                            errors.Reason(),
+                        TErrorKind::Usage);
 }
 
 }  // namespace bowmend

@@ -75,8 +75,17 @@ void SetMetadataItem(std::vector<TMetadataItem>& items, std::string_view key,
     items.push_back({std::string(domain), std::string(key), std::string(value)});
 }
 
+void AddProcessingNote(std::vector<TMetadataItem>& metadata, std::string_view name,
+                       std::string_view value) {
+    SetMetadataItem(metadata, "BOWMEND_" + std::string(name), value);
+}
+
 void AddProcessingNote(TSampleImage& image, std::string_view name, std::string_view value) {
-    SetMetadataItem(image.Metadata, "BOWMEND_" + std::string(name), value);
+    AddProcessingNote(image.Metadata, name, value);
+}
+
+TSampleHeader TSampleImage::Header() const {
+    return {FWidth, FHeight, Bands(), FType, BandInfo, Metadata, Georeference};
 }
 
 void TSampleImage::TFree::operator()(std::uint8_t* block) const noexcept {

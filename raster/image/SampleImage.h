@@ -71,6 +71,20 @@ struct TGeoreference {
     bool Empty() const { return !Transform && ControlPoints.empty(); }
 };
 
+// Everything an image of samples is besides its planes: what a run that streams knows
+// of its source and result before any row.
+struct TSampleHeader {
+    int Width = 0, Height = 0, Bands = 0;
+    TSampleType Type = TSampleType::UInt8;
+    std::vector<TBandInfo> BandInfo;  // one per band
+    std::vector<TMetadataItem> Metadata;
+    TGeoreference Georeference;
+
+    std::size_t RowBytes() const {
+        return static_cast<std::size_t>(Width) * static_cast<std::size_t>(SampleBytes(Type));
+    }
+};
+
 class TSampleImage {
 public:
     TSampleImage() = default;
@@ -111,6 +125,9 @@ public:
     // Sample x of a row as a double, whatever the type.
     double Sample(int band, int x, int y) const;
 
+    // The size, type, bands and what travels with the pixels.
+    TSampleHeader Header() const;
+
     std::vector<TBandInfo> BandInfo;  // one per band
     std::vector<TMetadataItem> Metadata;
     TGeoreference Georeference;
@@ -134,5 +151,7 @@ void CheckSampleImageSize(int width, int height, int bands, TSampleType type);
 // A note of how the image was made, in the dataset's default metadata as
 // "BOWMEND_" + name (BOWMEND_CLASS=250m); a second note of one name replaces the first.
 void AddProcessingNote(TSampleImage& image, std::string_view name, std::string_view value);
+void AddProcessingNote(std::vector<TMetadataItem>& metadata, std::string_view name,
+                       std::string_view value);
 
 }  // namespace bowmend

@@ -1,0 +1,18 @@
+#pragma once
+// The kinds of files a correction reads and writes. ImageFiles.h says how each is told
+// and written; Plan.h which kind a result is written as.
+
+#include <string_view>
+
+namespace bowmend {
+
+// Cog: a cloud-optimised GeoTIFF, written only, and only where asked for by name.
+enum class TImageKind { Bmp, Jpeg, GeoTIFF, Png, Cog };
+
+// Whether files of this kind hold science samples (TSampleImage) rather than pictures.
+constexpr bool HoldsSamples(TImageKind kind) {
+    return kind == TImageKind::GeoTIFF || kind == TImageKind::Png || kind == TImageKind::Cog;
+}
+std::string_view KindName(TImageKind kind);  // "BMP", "JPEG", "GeoTIFF", "PNG", "COG"
+
+}  // namespace bowmend
