@@ -51,9 +51,9 @@ void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
     WriteCorrected(result, plan, EffectiveThreads(hooks.Threads));
     job.Written = true;
     job.OutputPath = plan.Output;
-    job.Warning = JoinedWarnings(
-        InputWarning(input),
-        JoinedWarnings(DroppedGeoreference(input, result), job.Chosen.Warning));
+    job.Warning =
+        JoinedWarnings(InputWarning(input),
+                       JoinedWarnings(DroppedGeoreference(input, result), job.Chosen.Warning));
 }
 
 // One file must not end a batch: every failure, running out of memory too, is the
