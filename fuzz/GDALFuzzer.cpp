@@ -14,6 +14,8 @@
 
 #include "ScratchFile.h"
 #include "platform/Exceptions.h"
+#include "raster/gdal/GDALFileGuard.h"
+#include "raster/gdal/GDALNames.h"
 #include "raster/gdal/GDALOpenDataset.h"
 #include "raster/gdal/GDALReaderProtocol.h"
 #include "raster/gdal/GDALSession.h"
@@ -63,12 +65,28 @@ void ReadRows(gdal::TOpenDataset& dataset) {
             dataset.ReadRows(b, y, std::min(strip, d.Height - y), rows.data());
 }
 
+// As in the reader, the libraries may open only the named file, and only to read it: a
+// hostile HDF5 file otherwise has its family driver make thousands of files beside it.
+template <class TWork>
+void Guarded(const std::string& name, const TWork& work) {
+    gdal::guard::Begin(gdal::NamedFiles(name));
+    try {
+        work();
+    } catch (...) {
+        (void)gdal::guard::End();
+        throw;
+    }
+    (void)gdal::guard::End();
+}
+
 // False when name is a container of several datasets.
 bool Read(const std::string& name) {
     try {
-        gdal::TOpenDataset dataset(name);
-        CheckRoundTrip(dataset.Description());
-        ReadRows(dataset);
+        Guarded(name, [&] {
+            gdal::TOpenDataset dataset(name);
+            CheckRoundTrip(dataset.Description());
+            ReadRows(dataset);
+        });
     } catch (const gdal::EManyDatasets&) {
         return false;
     } catch (const Exception&) {
@@ -87,11 +105,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& name = InputFile(data, size);
-    (void)gdal::LikelyDriver(name);
+    Guarded(name, [&] { (void)gdal::LikelyDriver(name); });
     if (Read(name)) return 0;
     std::vector<TGdalDataset> datasets;
     try {
-        datasets = gdal::ListSubdatasets(name);
+        Guarded(name, [&] { datasets = gdal::ListSubdatasets(name); });
     } catch (const Exception&) {
     }
     for (std::size_t i = 0; i < std::min(datasets.size(), MaxDatasets); ++i) Read(datasets[i].Name);
