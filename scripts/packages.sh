@@ -9,6 +9,7 @@ BOWMEND_PACKAGES=(
   # (libhdf4-dev conflicts with it)
   libhdfeos-dev libhdf4-alt-dev
   dpkg-dev groff-base lintian  # Debian packages, their manual pages and policy check
+  ccache  # objects the test run compiled before, taken again (use_compiler_cache)
   python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
   python3-xarray python3-netcdf4  # DataArrays in and out; the netCDF example of docs/python.md
   mypy  # checks the Python module's annotations
@@ -36,4 +37,14 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# use_compiler_cache: the builds CMake configures from now on take objects compiled before
+# from ccache, keyed by what the compiler reads (BOWMEND_CCACHE=0: compile everything).
+# Objects with debug information also name the folder they were built in, so only a build
+# in the same folder takes those again.
+use_compiler_cache() {
+  [ "${BOWMEND_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null || return 0
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=$PWD
 }

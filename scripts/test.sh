@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_packages
+use_compiler_cache
 
 # Formatting is settled: any file clang-format would change fails the run.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
