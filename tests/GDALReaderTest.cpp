@@ -3,6 +3,7 @@
 // fails with a reason and the next one is read, with no process or descriptor left over;
 // what it sends is believed only as far as it was asked for.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/landlock.h>
 #include <sys/syscall.h>
@@ -19,6 +20,7 @@
 #include "GDALFixtures.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
+#include "raster/gdal/GDALFileGuard.h"
 #include "raster/gdal/GDALFiles.h"
 #include "raster/gdal/GDALReaderProtocol.h"
 #include "raster/gdal/GDALRowSource.h"
@@ -197,6 +199,45 @@ TEST(GdalReaderProtocol, MessagesThatBreakItAreRefused) {
         p::TReader in(c.Bytes);
         EXPECT_THROW(p::GetDescription(in), p::EGarbled) << c.Name;
     }
+}
+
+// The guard in front of the libraries' open calls lets them read the named file and the
+// system's, and make nothing: where the kernel confines no process, an HDF5 file once had
+// its family driver make thousands of empty files beside it.
+TEST(GdalFileGuard, OnlyTheNamedFileIsReadAndNothingIsMade) {
+    TTempDir dir;
+    const std::string named = dir.File("granule0.h5"), other = dir.File("other.h5"),
+                      absent = dir.File("granule1.h5");
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    for (const std::string& file : {named, other}) WriteFileBytes(file, bytes);
+    const struct {
+        const char* What;
+        std::string Path;
+        int Flags;
+        bool Allowed;
+    } cases[] = {
+        {"the named file, read", named, O_RDONLY, true},
+        {"the named file, written", named, O_RDWR, false},
+        {"the named file, emptied", named, O_RDONLY | O_TRUNC, false},
+        {"another file, read", other, O_RDONLY, false},
+        {"a file not there, read", absent, O_RDONLY, true},
+        {"a file not there, made", absent, O_RDWR | O_CREAT, false},
+        {"a file not there, made to write", absent, O_WRONLY | O_CREAT | O_EXCL, false},
+        {"its folder", dir.File(""), O_RDONLY | O_DIRECTORY, true},
+        {"a device that holds nothing", "/dev/null", O_RDONLY, true},
+    };
+    for (const auto& c : cases) {
+        gdal::guard::Begin({named});
+        EXPECT_EQ(gdal::guard::MayOpen(AT_FDCWD, c.Path.c_str(), c.Flags), c.Allowed) << c.What;
+        EXPECT_EQ(gdal::guard::End().empty(), c.Allowed) << c.What;
+    }
+    gdal::guard::Begin({named});
+    EXPECT_FALSE(gdal::guard::MayOpen(absent.c_str(), "w")) << "fopen to write";
+    EXPECT_TRUE(gdal::guard::MayOpen(absent.c_str(), "r")) << "fopen to read";
+    (void)gdal::guard::End();
+    EXPECT_TRUE(gdal::guard::MayOpen(AT_FDCWD, absent.c_str(), O_RDWR | O_CREAT))
+        << "once the reading is over";
+    EXPECT_FALSE(std::filesystem::exists(absent));
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ std::string RealPath(int folder, const char* path) {
 
 bool Allowed(int folder, const char* path, bool readOnly) {
     struct stat status {};
-    // What does not exist holds nobody's data; the open fails by itself.
-    if (::fstatat(folder, path, &status, 0) != 0) return true;
+    // What does not exist holds nobody's data and a read of it fails by itself; making
+    // it would write beside the user's files.
+    if (::fstatat(folder, path, &status, 0) != 0) return readOnly;
     if (S_ISDIR(status.st_mode)) return true;
     if (!readOnly) return false;
     if (S_ISREG(status.st_mode)) return IsNamed(status) || SystemFile(RealPath(folder, path));
