@@ -11,13 +11,28 @@ mkdir -p "$artifacts"
 "$fuzzer" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
   -artifact_prefix="$artifacts/" "$@"
 fuzzed=$?
+# Whether a frame's source file is one of ours, known by its place in the tree: objects
+# from the compiler cache may name the folder of another checkout.
+in_tree() {
+  local path=$1
+  while :; do
+    if [[ $path =~ ^(app|cli|controls|engine|fuzz|platform|python|raster|settings|tools)/ &&
+      $path != *../* && -f $tree/$path ]]; then return 0; fi
+    [[ $path == */* ]] || return 1
+    path=${path#*/}
+  done
+}
+
 # Whose a crash is: the innermost frame in a shared library or in a source file of
 # ours; the sanitizers' and libFuzzer's own frames come before either.
 owner() {
   local line
   while read -r line; do
     if [[ $line =~ \(/[^\)]*\.so ]]; then echo library; return; fi
-    if [[ $line == *"$tree"* && $line =~ \.(cpp|h):[0-9]+ ]]; then echo ours; return; fi
+    if [[ $line =~ ([^[:space:]]+\.(cpp|h)):[0-9]+ ]] && in_tree "${BASH_REMATCH[1]}"; then
+      echo ours
+      return
+    fi
   done < <(grep -E '^ +#[0-9]+ ')
   echo library
 }

@@ -40,11 +40,11 @@ install_packages() {
 }
 
 # use_compiler_cache: the builds CMake configures from now on take objects compiled before
-# from ccache, keyed by what the compiler reads (BOWMEND_CCACHE=0: compile everything).
-# Objects with debug information also name the folder they were built in, so only a build
-# in the same folder takes those again.
+# from ccache, keyed by what the compiler reads (BOWMEND_CCACHE=0: compile everything),
+# whichever folder the checkout is in. The debug information of such an object names the
+# folder it was first built in; the fuzz check knows our files by their place in the tree.
 use_compiler_cache() {
   [ "${BOWMEND_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null || return 0
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-  export CCACHE_BASEDIR=$PWD
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 }
