@@ -3,16 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
 
+#include "NonFiles.h"
 #include "SignalledChild.h"
 #include "TestFiles.h"
 #include "platform/AtomicFile.h"
@@ -68,25 +67,6 @@ TEST_P(AtomicFile, AbandonedWriteKeepsTheOldFile) {
     }
     EXPECT_EQ(ReadFileBytes(file), std::vector<std::uint8_t>(10, 1));
     EXPECT_EQ(FilesIn(FDir.Path()), std::set<std::string>{"out.bin"});
-}
-
-// A socket bound at path, left there when the handle is closed.
-bool MakeSocket(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    path.copy(address.sun_path, path.size());
-    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound =
-        handle >= 0 && ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (handle >= 0) ::close(handle);
-    return bound;
-}
-
-// The type bits of what is at path, links not followed.
-unsigned TypeAt(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
 TEST_P(AtomicFile, NoTargetRaisesBeforeAnythingIsWritten) {

@@ -2,10 +2,8 @@
 // correction rather than against earlier output.
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <sstream>
 
 #include "BMPBuilder.h"
+#include "NonFiles.h"
 #include "engine/job/ImageFiles.h"
 #include "engine/job/InputReading.h"
 #include "raster/image/ExtBitmap.h"
@@ -422,25 +421,6 @@ TEST_F(CliTest, AResultThatIsAnotherInputIsRefused) {
         EXPECT_EQ(ReadFileBytes(result), kept);
         EXPECT_TRUE(std::filesystem::exists(dir.File("victim.bowfix.jpg")));
     }
-}
-
-// A socket bound at path, left there when the handle is closed.
-bool MakeSocket(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    path.copy(address.sun_path, path.size());
-    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound =
-        handle >= 0 && ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (handle >= 0) ::close(handle);
-    return bound;
-}
-
-// What is at path, links not followed: the type bits of its mode.
-unsigned TypeAt(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
 // An output name held by something other than a regular file (or a link to one) is
