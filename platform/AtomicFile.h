@@ -44,6 +44,7 @@ public:
 private:
     void Open();
     void FlushBuffer();
+    void LinkNameless();  // POSIX: gives the nameless file its temporary name
     [[noreturn]] void Fail(int error);
     void Discard() noexcept;
 

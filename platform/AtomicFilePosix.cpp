@@ -111,27 +111,34 @@ void TAtomicFileWriter::Commit() {
     FlushBuffer();
     if (FMode >= 0) (void)::fchmod(FHandle, static_cast<mode_t>(FMode));
     if (::fsync(FHandle) != 0) Fail(errno);
-    for (int attempt = 1; FHidden && FTempName.empty(); ++attempt) {
-        FTempName = atomicfile::TemporaryName();
-        FSlot = atomicfile::Register(FFolder, FTempName);
-        if (::linkat(AT_FDCWD, DescriptorPath(FHandle).c_str(), FFolder, FTempName.c_str(),
-                     AT_SYMLINK_FOLLOW) == 0)
-            break;
-        const int error = errno;
-        atomicfile::Unregister(std::exchange(FSlot, -1));
-        FTempName.clear();
-        if (error != EEXIST || attempt == NameAttempts) Fail(error);
-    }
-    if (!Close(std::exchange(FHandle, -1))) Fail(errno);
+    if (!FHidden && !Close(std::exchange(FHandle, -1))) Fail(errno);
     // Something put at the name since Open is not replaced either.
     if (const std::string what = NonFileIn(FFolder, FTargetName); !what.empty()) {
         Discard();
         throw EWriteError("Error writing file \"" + FFileName + "\". It is now " + what +
                           ", not a regular file, and is never replaced");
     }
+    // A nameless file is named right before the rename, so its temporary name shows
+    // only between the two calls, and only once the file is whole.
+    if (FHidden) LinkNameless();
     if (::renameat(FFolder, FTempName.c_str(), FFolder, FTargetName.c_str()) != 0) Fail(errno);
     FTempName.clear();
+    if (FHandle >= 0 && !Close(std::exchange(FHandle, -1))) Fail(errno);
     Discard();
+}
+
+void TAtomicFileWriter::LinkNameless() {
+    for (int attempt = 1; FTempName.empty(); ++attempt) {
+        FTempName = atomicfile::TemporaryName();
+        FSlot = atomicfile::Register(FFolder, FTempName);
+        if (::linkat(AT_FDCWD, DescriptorPath(FHandle).c_str(), FFolder, FTempName.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            return;
+        const int error = errno;
+        atomicfile::Unregister(std::exchange(FSlot, -1));
+        FTempName.clear();
+        if (error != EEXIST || attempt == NameAttempts) Fail(error);
+    }
 }
 
 void TAtomicFileWriter::Fail(int error) {

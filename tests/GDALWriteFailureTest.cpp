@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "GDALFixtures.h"
@@ -141,9 +143,19 @@ TEST(GdalWriteFailure, AWriteEndedBySignalLeavesTheFolderAsItWas) {
             EXPECT_EQ(::read(ready, &said, 1), 1);
             ::close(ready);
             const std::vector<std::string> written{"other.txt", "out"};
-            // Well into the writes that follow, nothing else ever shows.
+            const auto whole = ReadFileBytes(path);
+            // Well into the writes that follow, no other name ever holds less than the
+            // whole result (one may show between the link and the rename that publish it).
             for (int look = 0; look < 40; ++look) {
-                EXPECT_EQ(FolderContent(dir), written) << "look " << look;
+                for (const auto& name : FolderContent(dir)) {
+                    if (name == written[0] || name == written[1]) continue;
+                    std::ifstream file(dir.File(name), std::ios::binary);
+                    const std::vector<std::uint8_t> held{std::istreambuf_iterator<char>(file), {}};
+                    if (file.is_open()) {
+                        EXPECT_TRUE(held == whole) << name << " holds " << held.size() << " of "
+                                                   << whole.size() << " bytes, look " << look;
+                    }
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             ::kill(child, signal);
