@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "TestFiles.h"
 #include "engine/detect/GatheredRows.h"
@@ -33,6 +35,7 @@ struct TCase {
     double Striping = 0;
     int JpegQuality = 0;
     TSceneKind Scene = TSceneKind::Ground;
+    double Night = 0;
 };
 
 TSwathOptions Options(const TCase& c) {
@@ -49,6 +52,7 @@ TSwathOptions Options(const TCase& c) {
     o.Mirror = c.Mirror;
     o.Striping = c.Striping;
     o.Scene = c.Scene;
+    o.Night = c.Night;
     return o;
 }
 
@@ -90,8 +94,18 @@ const TCase Found[] = {
      5, 0, 0, false, false, false, 0, 75, TSceneKind::Overcast},
 };
 
+// The row jumps alone tell nothing here; the overlap shows at one phase only.
+const TCase FoundByOverlap[] = {
+    {"overcast 2 km scans: the boundary rows are too faint to tell, none", "2km", 320, 1, 0, 0,
+     false, false, false, 0, 0, TSceneKind::Overcast},
+    {"the night side of a short swath: too few rows of ground for the row jumps, none", "500m", 240,
+     1, 0, 0, false, false, false, 0, 0, TSceneKind::Ground, 0.5},
+};
+
 TEST(DetectScanPattern, ClassAndPhaseOfGeneratedSwaths) {
-    for (const TCase& c : Found) {
+    std::vector<TCase> cases(std::begin(Found), std::end(Found));
+    cases.insert(cases.end(), std::begin(FoundByOverlap), std::end(FoundByOverlap));
+    for (const TCase& c : cases) {
         const TSwathOptions options = Options(c);
         const TScanPattern found = DetectScanPattern(Swath(options, c.JpegQuality));
         ASSERT_TRUE(found.Class.has_value()) << c.Fault;
@@ -219,12 +233,15 @@ TEST(DetectScanPattern, ReadsTheColourBytesOf32BitImages) {
 }
 
 TEST(DetectPhase, PhaseOfAKnownClass) {
-    const TSwathOptions options = Options({"", "500m", 300, 13, 0, 0, false, true});
-    const TExtBitmap image = Swath(options);
-    const TPhaseFinding found = DetectPhase(image, TResolution::Class500m);
-    ASSERT_TRUE(found.Phase.has_value());
-    EXPECT_EQ(*found.Phase, tools::ShownPhase(options));
-    EXPECT_GE(found.Confidence, 0.5);
+    std::vector<TCase> cases(std::begin(FoundByOverlap), std::end(FoundByOverlap));
+    cases.push_back({"flipped upside down", "500m", 300, 13, 0, 0, false, true});
+    for (const TCase& c : cases) {
+        const TSwathOptions options = Options(c);
+        const TPhaseFinding found = DetectPhase(Swath(options), ClassNamed(c.Resolution));
+        ASSERT_TRUE(found.Phase.has_value()) << c.Fault;
+        EXPECT_EQ(*found.Phase, tools::ShownPhase(options)) << c.Fault;
+        EXPECT_GE(found.Confidence, 0.5) << c.Fault;
+    }
 }
 
 TEST(DetectPhase, FeaturelessSeaGivesNone) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "OverlapSearch.h"
 #include "RowContrast.h"
 #include "RowJumps.h"
 #include "ScanEvidence.h"
@@ -35,6 +37,12 @@ constexpr double VouchedPatternShare = 0.5;
 constexpr double MinVouchedHeightZ = 1;
 constexpr double MinAlternateZ = 2.5;
 constexpr double MaxHalfwayZ = 2.5;
+// Found by the overlap alone, the best of many phases, it must stand out this far, and at
+// its phase this many times as far as at any other.
+constexpr double MinSearchZ = 2 * StrongOverlapZ;
+constexpr double MinSearchLead = 2;
+// Divides by a Z that may be 0.
+constexpr double MinZ = 1e-9;
 // x is the evidence over what a finding needs: one half at the line, 0.8 at twice it.
 double Confidence(double x) { return x > 0 ? x * x / (x * x + 1) : 0; }
 
@@ -125,19 +133,24 @@ int IndexOf(int s) {
     return static_cast<int>(std::find(Heights.begin(), Heights.end(), s) - Heights.begin());
 }
 
+// Per height, the phase the row jumps point to, with its evidence.
+using TPhases = std::array<TPhase, HeightCount>;
+TPhases FindPhases(const TFolds& folds) {
+    TPhases phases;
+    for (int h = 0; h < HeightCount; ++h) phases[h] = FindPhase(folds, Heights[h]);
+    return phases;
+}
+
 // The scan height and phase the row jumps point to, with their evidence.
 struct TCandidate {
     THeight Height;
     TPhase Phase;
     double Z = 0;  // of the phase, 0 where it is not one of the height's boundaries
 };
-TCandidate FindCandidate(const TFolds& folds) {
-    std::array<TPhase, HeightCount> phases;
+TCandidate FindCandidate(const TFolds& folds, const TPhases& phases) {
     int strongest = 0;
-    for (int h = 0; h < HeightCount; ++h) {
-        phases[h] = FindPhase(folds, Heights[h]);
+    for (int h = 1; h < HeightCount; ++h)
         if (phases[h].Z > phases[strongest].Z) strongest = h;
-    }
     // Of the boundary rows of the 40-row cycle in that phase, the one that fits best.
     const int fit = Heights[strongest];
     const int anchor = BestResidue(folds.All, FoldRows, phases[strongest].Residue, fit);
@@ -150,16 +163,9 @@ TCandidate FindCandidate(const TFolds& folds) {
     return c;
 }
 
-}  // namespace
-
-TScanPattern DetectScanPattern(const TExtBitmap& image) {
-    return DetectScanPattern(TImageScanRows(image));
-}
-
-TScanPattern DetectScanPattern(const TScanRows& rows) {
-    const TRowContrast contrast = Measure(rows);
-    if (contrast.Row.empty()) return {};
-    const TCandidate c = FindCandidate(TFolds(contrast));
+// The scans the row jumps point to, where the overlap confirms them.
+TScanPattern FindByJumps(const TScanRows& rows, const TFolds& folds, const TPhases& phases) {
+    const TCandidate c = FindCandidate(folds, phases);
     const int s = c.Height.ScanHeight;
     if (s == 0) return {};
     const TOverlap overlap = MeasureOverlap(rows, s, c.Phase.Residue);
@@ -171,6 +177,90 @@ TScanPattern DetectScanPattern(const TScanRows& rows) {
     if (x < 1) return found;
     found.Class = ClassWithHeight(s);
     found.Phase = PhaseOf(c.Phase.Residue, s);
+    return found;
+}
+
+// How far the overlap of scans of the search's height clears what a finding by the
+// overlap alone needs: measured at the phase the row jumps point to, it shows there most,
+// and nowhere else half as much. Taller scans would show it at two phases (every other of
+// their boundaries is none), shorter ones at every other boundary only.
+double SearchMargin(const TScanRows& rows, const TOverlapSearch& search, int residue,
+                    const TOverlap& at) {
+    const int s = search.ScanHeight;
+    if (search.Residue != residue) return 0;
+    double x = std::min(at.Z / MinSearchZ,
+                        search.Best().Z / (MinSearchLead * std::max(search.Second(), MinZ)));
+    if (s < Heights[0]) x = std::min(x, std::min(at.Alternate[0], at.Alternate[1]) / MinAlternateZ);
+    if (s % 2 == 0)
+        x = std::min(
+            x, MaxHalfwayZ / std::max(MeasureOverlap(rows, s, (residue + s / 2) % s).Z, MinZ));
+    return x;
+}
+
+// The searches of each height, made when first needed: they read the rows many times.
+class TSearches {
+public:
+    explicit TSearches(const TScanRows& rows) : FRows(rows) {}
+    const TOverlapSearch& Of(int h) {
+        if (!FSearches[h]) FSearches[h] = SearchOverlap(FRows, Heights[h]);
+        return *FSearches[h];
+    }
+
+private:
+    const TScanRows& FRows;
+    std::array<std::optional<TOverlapSearch>, HeightCount> FSearches;
+};
+
+// Where taller scans show an overlap, it lies on boundaries of the scans of height h.
+bool TallerAgree(TSearches& searches, int h, int residue) {
+    for (int t = 0; t < h; ++t) {
+        const TOverlapSearch& taller = searches.Of(t);
+        if (taller.Best().Z >= MinOverlapZ && taller.Residue % Heights[h] != residue) return false;
+    }
+    return true;
+}
+
+// Scans found by the overlap alone, where the row jumps are too faint or too few: only
+// heights whose overlap shows clearly at the phase the jumps point to are searched.
+struct TOverlapFinding {
+    int ScanHeight = 0;
+    int Residue = 0;
+    double X = 0;  // the evidence over the line
+};
+TOverlapFinding FindByOverlap(const TScanRows& rows, const TPhases& phases) {
+    TSearches searches(rows);
+    TOverlapFinding found;
+    for (int h = 0; h < HeightCount; ++h) {
+        const int residue = phases[h].Residue;
+        // Most pictures end here, at a quarter of the cost of measuring.
+        if (GlanceAtOverlap(rows, Heights[h], residue).Z < MinOverlapZ) continue;
+        const TOverlap at = MeasureOverlap(rows, Heights[h], residue);
+        if (at.Z < MinSearchZ) continue;
+        double x = SearchMargin(rows, searches.Of(h), residue, at);
+        if (x >= 1 && !TallerAgree(searches, h, residue)) x = 0;
+        if (x > found.X) found = {Heights[h], residue, x};
+    }
+    return found;
+}
+
+}  // namespace
+
+TScanPattern DetectScanPattern(const TExtBitmap& image) {
+    return DetectScanPattern(TImageScanRows(image));
+}
+
+TScanPattern DetectScanPattern(const TScanRows& rows) {
+    const TRowContrast contrast = Measure(rows);
+    if (contrast.Row.empty()) return {};
+    const TFolds folds(contrast);
+    const TPhases phases = FindPhases(folds);
+    TScanPattern found = FindByJumps(rows, folds, phases);
+    if (found.Class) return found;
+    const TOverlapFinding overlap = FindByOverlap(rows, phases);
+    found.Confidence = std::max(found.Confidence, Confidence(overlap.X));
+    if (overlap.X < 1) return found;
+    found.Class = ClassWithHeight(overlap.ScanHeight);
+    found.Phase = PhaseOf(overlap.Residue, overlap.ScanHeight);
     return found;
 }
 
@@ -191,7 +281,14 @@ TPhaseFinding DetectPhase(const TScanRows& rows, TResolution known) {
         std::min(PhaseMargin(phase.Z, phase.RequiredZ, overlap), overlap.Z / MinOverlapZ);
     TPhaseFinding found;
     found.Confidence = Confidence(x);
-    if (x >= 1) found.Phase = PhaseOf(phase.Residue, *s);
+    if (x >= 1) {
+        found.Phase = PhaseOf(phase.Residue, *s);
+        return found;
+    }
+    if (overlap.Z < MinSearchZ) return found;
+    const double searched = SearchMargin(rows, SearchOverlap(rows, *s), phase.Residue, overlap);
+    found.Confidence = std::max(found.Confidence, Confidence(searched));
+    if (searched >= 1) found.Phase = PhaseOf(phase.Residue, *s);
     return found;
 }
 

@@ -23,9 +23,12 @@ constexpr int PairedRows = 6;
 // At the swath edges a scan repeats about half the rows of the one before.
 int Offsets(int s) { return s / 2 + 2; }
 int Pairs(int offsets) { return std::min(offsets, PairedRows); }
-// About as many row comparisons per bin as the row jumps make; more boundaries only cost
-// time.
-constexpr int MaxComparisons = 2400;
+// Enough row comparisons per bin for every boundary of a granule's height, so that a swath
+// with ground over only part of its height (the night side, cloud) keeps those it has;
+// more only cost time.
+constexpr int MaxComparisons = 4800;
+// A glance compares a quarter as many, for half the evidence.
+constexpr int GlanceShare = 4;
 
 int BoundaryComparisons(int s) {
     int count = 0;
@@ -35,7 +38,7 @@ int BoundaryComparisons(int s) {
 
 // The last rows of scans whose whole scan and the next one's first rows are read, spread
 // evenly over those there are where there are many.
-std::vector<int> LastRows(int height, int s, int residue) {
+std::vector<int> LastRows(int height, int s, int residue, int comparisons) {
     std::vector<int> rows;
     for (const TRowSpan& span : DetectionRows(height)) {
         const int lowest = span.First + Offsets(s) - 1;
@@ -43,7 +46,7 @@ std::vector<int> LastRows(int height, int s, int residue) {
              y += s)
             rows.push_back(y);
     }
-    const std::size_t most = MaxComparisons / BoundaryComparisons(s);
+    const std::size_t most = std::max(1, comparisons / BoundaryComparisons(s));
     if (rows.size() <= most) return rows;
     std::vector<int> kept;
     for (std::size_t k = 0; k < most; ++k) kept.push_back(rows[k * rows.size() / most]);
@@ -98,17 +101,27 @@ void MeasureBoundary(const TBinBrightness& brightness, int y, TOverlapLevels& o,
     }
 }
 
-}  // namespace
-
-TOverlap MeasureOverlap(const TScanRows& rows, int s, int residue, int threads) {
+// The overlap at as many boundaries as take at most `comparisons` row comparisons per
+// bin.
+TOverlap MeasureOverlapOf(const TScanRows& rows, int s, int residue, int comparisons, int threads) {
     if (rows.Width() < 1 || s < 2) return {};
-    const std::vector<int> last = LastRows(rows.Height(), s, residue);
+    const std::vector<int> last = LastRows(rows.Height(), s, residue, comparisons);
     TOverlapLevels o(DetectionBins(rows.Width()), Offsets(s), static_cast<int>(last.size()));
     const TBinBrightness brightness(rows, o.Bins);
     ParallelFor(0, o.Count, threads, [&](int lo, int hi) {
         for (int j = lo; j < hi; ++j) MeasureBoundary(brightness, last[j], o, j);
     });
     return JudgeOverlap(o);
+}
+
+}  // namespace
+
+TOverlap MeasureOverlap(const TScanRows& rows, int s, int residue, int threads) {
+    return MeasureOverlapOf(rows, s, residue, MaxComparisons, threads);
+}
+
+TOverlap GlanceAtOverlap(const TScanRows& rows, int s, int residue) {
+    return MeasureOverlapOf(rows, s, residue, MaxComparisons / GlanceShare, 0);
 }
 
 }  // namespace bowmend

@@ -13,5 +13,8 @@ namespace bowmend {
 
 // Reads only the rows DetectionRows lists.
 TOverlap MeasureOverlap(const TScanRows& rows, int s, int residue, int threads = 0);
+// The same on a quarter of the boundaries of a tall picture, at a quarter of the cost:
+// about half the evidence, enough to tell whether measuring is worth it.
+TOverlap GlanceAtOverlap(const TScanRows& rows, int s, int residue);
 
 }  // namespace bowmend
