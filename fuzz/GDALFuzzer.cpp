@@ -67,26 +67,17 @@ void ReadRows(gdal::TOpenDataset& dataset) {
 
 // As in the reader, the libraries may open only the named file, and only to read it: a
 // hostile HDF5 file otherwise has its family driver make thousands of files beside it.
-template <class TWork>
-void Guarded(const std::string& name, const TWork& work) {
-    gdal::guard::Begin(gdal::NamedFiles(name));
-    try {
-        work();
-    } catch (...) {
-        (void)gdal::guard::End();
-        throw;
-    }
-    (void)gdal::guard::End();
+gdal::guard::TScope OnlyNamed(const std::string& name) {
+    return gdal::guard::TScope(gdal::NamedFiles(name));
 }
 
 // False when name is a container of several datasets.
 bool Read(const std::string& name) {
     try {
-        Guarded(name, [&] {
-            gdal::TOpenDataset dataset(name);
-            CheckRoundTrip(dataset.Description());
-            ReadRows(dataset);
-        });
+        const auto onlyNamed = OnlyNamed(name);
+        gdal::TOpenDataset dataset(name);
+        CheckRoundTrip(dataset.Description());
+        ReadRows(dataset);
     } catch (const gdal::EManyDatasets&) {
         return false;
     } catch (const Exception&) {
@@ -105,11 +96,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& name = InputFile(data, size);
-    Guarded(name, [&] { (void)gdal::LikelyDriver(name); });
+    {
+        const auto onlyNamed = OnlyNamed(name);
+        (void)gdal::LikelyDriver(name);
+    }
     if (Read(name)) return 0;
     std::vector<TGdalDataset> datasets;
     try {
-        Guarded(name, [&] { datasets = gdal::ListSubdatasets(name); });
+        const auto onlyNamed = OnlyNamed(name);
+        datasets = gdal::ListSubdatasets(name);
     } catch (const Exception&) {
     }
     for (std::size_t i = 0; i < std::min(datasets.size(), MaxDatasets); ++i) Read(datasets[i].Name);

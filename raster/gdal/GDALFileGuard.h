@@ -17,6 +17,24 @@ void Begin(const std::vector<std::string>& named);
 // Anything may be opened again. Returns the first file refused since Begin, or "".
 std::string End();
 
+// Begin for the life of the object, or until its End.
+class TScope {
+public:
+    explicit TScope(const std::vector<std::string>& named) { Begin(named); }
+    ~TScope() {
+        if (!FEnded) (void)End();
+    }
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+    std::string End() {
+        FEnded = true;
+        return guard::End();
+    }
+
+private:
+    bool FEnded = false;
+};
+
 // Whether path, relative to folder (AT_FDCWD for the working folder), may be opened
 // with flags now; a refusal is remembered for End.
 bool MayOpen(int folder, const char* path, int flags);

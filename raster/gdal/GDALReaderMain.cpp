@@ -154,14 +154,14 @@ private:
     // Whatever the work made of it, a dataset that reached outside its file is refused.
     template <class TWork>
     void Guarded(const TWork& work) {
-        guard::Begin(FNamed);
+        guard::TScope scope(FNamed);
         try {
             work();
         } catch (...) {
-            RefuseIfOutside(guard::End());
+            RefuseIfOutside(scope.End());
             throw;
         }
-        RefuseIfOutside(guard::End());
+        RefuseIfOutside(scope.End());
     }
 
     static void RefuseIfOutside(const std::string& refused) {
