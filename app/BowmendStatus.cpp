@@ -133,7 +133,7 @@ void TFormBowmend::UpdateStatus() {
     parts.push_back({ZoomText(FZoom), ZoomWeight});
     if (Comparing()) parts.push_back({QStringLiteral("showing the source"), ShownWeight});
     if (!FEarlierResultOf.empty())
-        parts.push_back({QStringLiteral("result out of date (from %1): Preview or Process")
+        parts.push_back({QStringLiteral("result out of date, from %1: Preview or Process")
                              .arg(ShownFileName(FEarlierResultOf)),
                          ShownWeight});
     else if (ResultIsStale())

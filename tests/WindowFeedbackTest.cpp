@@ -146,7 +146,7 @@ TEST_F(WindowFeedback, AResultOfTheFileBeforeNamesThatFile) {
         form->OpenImageFile(WriteBmp(n.Name, n.Width, n.Height, TPixelFormat::pf24bit, 2));
         EXPECT_EQ(form->LabelDestHelp->text(), "Processed image (out of date, from fresh.bmp)");
         EXPECT_TRUE(form->LabelStatus->WholeText().contains(
-            "result out of date (from fresh.bmp): Preview or Process"))
+            "result out of date, from fresh.bmp: Preview or Process"))
             << form->LabelStatus->WholeText().toStdString();
         const TExtBitmap& shown = Probe::Dest(*form);
         ASSERT_EQ(shown.Width(), n.Width);
