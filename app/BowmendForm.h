@@ -215,7 +215,9 @@ private:
     void FillRecentMenu();
     // Which of the datasets of the file at path to open; empty when cancelled.
     std::string ChooseDataset(const std::string& path, const std::vector<TGdalDataset>& datasets);
-    void TakeScanPattern(const TPlan& plan, const TInputImage& input);
+    // Sets the class and the phase a file was loaded with, where they are not kept, and
+    // says how they were chosen.
+    void TakeScanPattern(TChosenSettings chosen);
     void FillBandsMenu();
     void FillBandMenu(QMenu* menu, int channel);
     void MarkShownBands();

@@ -56,6 +56,13 @@ TChosenSettings PictureGuess(const TInputImage& input) {
     return chosen;
 }
 
+// Pictures keep the window's rule, which leaves the user's choice where the name and
+// the width say nothing; every other file is guessed as the command line guesses it,
+// from the pixels too.
+TChosenSettings ScanPatternOf(const TPlan& plan, const TInputImage& input) {
+    return input.IsSamples() ? ChooseSettingsFor(plan, input) : PictureGuess(input);
+}
+
 std::string FolderOf(const std::string& path) {
     const auto dataset = ParseDatasetName(path);
     return std::filesystem::path(dataset ? dataset->Container : path).parent_path().string();
@@ -195,14 +202,15 @@ void TFormBowmend::FillRecentMenu() {
 bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     TInputImage input;
     TSampleDisplay display;
-    TPlan plan;
+    TChosenSettings chosen;
     try {
         TBusyCursor cursor;
         TIdlePriorityScope priority(true);
-        plan = PlanInput(fileName);
+        TPlan plan = PlanInput(fileName);
         ReadInput(plan, input);
-        // Science samples are shown through a picture of them, made before anything
-        // changes.
+        // The class and phase, and the picture science samples are shown through, are
+        // made before anything changes.
+        chosen = ScanPatternOf(plan, input);
         if (input.IsSamples()) {
             display = TSampleDisplay(input.Samples);
             display.Draw(input.Samples, input.Image);
@@ -210,7 +218,7 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     } catch (const EFileNotFound&) {
         return false;
     }
-    TakeScanPattern(plan, input);
+    TakeScanPattern(chosen);
     FReadWarning = QString::fromStdString(InputWarning(input));
     FSourceImage->Swap(input.Image);
     FSourceImage->Modified();
@@ -236,17 +244,7 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     return true;
 }
 
-// Pictures keep the window's rule, which leaves the user's choice where the name and
-// the width say nothing; every other file is guessed as the command line guesses it,
-// from the pixels too.
-void TFormBowmend::TakeScanPattern(const TPlan& plan, const TInputImage& input) {
-    TChosenSettings chosen;
-    if (input.IsSamples()) {
-        TBusyCursor cursor;
-        chosen = ChooseSettingsFor(plan, input);
-    } else {
-        chosen = PictureGuess(input);
-    }
+void TFormBowmend::TakeScanPattern(TChosenSettings chosen) {
     if (chosen.ClassFrom != TSettingSource::Kept)
         ComboBoxResolution->setCurrentIndex(IndexOf(chosen.Settings.Resolution));
     if (chosen.PhaseFrom != TSettingSource::Kept) UpDownPhasing->SetPosition(chosen.Settings.Phase);
