@@ -41,8 +41,8 @@ std::string AbsolutePath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
-// Level 1B fields name their class and phase; what the name and the width of a
-// picture say nothing of stays as the user left it.
+// The window's rule for pictures: their name tags and width, and what these say
+// nothing of stays as the user left it.
 TChosenSettings PictureGuess(const TInputImage& input) {
     const TScanGuess guess = GuessScanPattern(input.Path, input.Width(), TGuessRule::Window);
     const auto kept = [](TSettingSource from) {
