@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/job/DatasetNames.h"
 #include "engine/job/FileRules.h"
 
 namespace bowmend {
@@ -26,6 +27,28 @@ TEST(FileRules, AcceptedFilesAndHowTheyAreRead) {
     }
     EXPECT_EQ(UpperCaseAscii("a\xC3\xA9z"), "A\xC3\xA9Z");
     EXPECT_EQ(ExtractFileName("/a/b.c/name.ext"), "name.ext");
+}
+
+// A container's folder or file name that looks like a coordinate never makes its
+// fields one.
+TEST(FileRules, GeolocationFieldsByTheirLastPart) {
+    const struct {
+        const char* name;
+        bool geolocation;
+    } cases[] = {{"lat", true},
+                 {"LON", true},
+                 {"Latitude", true},
+                 {"longitude", true},
+                 {"NETCDF:\"granule.nc\":lat", true},
+                 {"HDF5:\"g.h5\"://geolocation_data/Longitude", true},
+                 {"HDF4_EOS:EOS_SWATH:\"MOD021KM.hdf\":MODIS_SWATH_Type_L1B:Latitude", true},
+                 {"NETCDF:\"lat/lon.nc\":sst", false},
+                 {"NETCDF:\"/data/lat:\":sea_surface_temperature", false},
+                 {"NETCDF:\"latitude.nc\":lat_bnds", false},
+                 {"platform", false},
+                 {"latency", false},
+                 {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsGeolocationField(c.name), c.geolocation) << c.name;
 }
 
 TEST(FileRules, ResolutionGuess) {

@@ -52,4 +52,11 @@ std::optional<TResolution> Level1BClass(const std::string& dataset) {
     return std::nullopt;
 }
 
+bool IsGeolocationField(const std::string& name) {
+    // The container's path, quoted, may hold ':' and '/' of its own.
+    const auto span = QuotedSpan(name);
+    const std::string field = LowerCaseAscii(LastPart(span ? name.substr(span->second + 1) : name));
+    return field == "lat" || field == "lon" || field == "latitude" || field == "longitude";
+}
+
 }  // namespace bowmend

@@ -24,4 +24,8 @@ std::optional<TResolution> Level1BClass(const std::string& dataset);
 // Level 1B granules begin a scan on their first row.
 inline constexpr int Level1BPhase = 0;
 
+// Whether a field only locates the others' pixels: lat, lon, latitude or longitude in
+// any case, named alone or as the last part of a dataset's name.
+bool IsGeolocationField(const std::string& name);
+
 }  // namespace bowmend
