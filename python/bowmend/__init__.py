@@ -1,6 +1,8 @@
 """Bowmend: remove the bow-tie effect from swath images of MODIS-type scanners.
 
-Images are numpy arrays or xarray DataArrays (a Dataset's variable is one).
+Images are numpy arrays (masked ones too) or xarray DataArrays (a Dataset's variable is
+one). The class and phase are guessed as bowmend-cli guesses them for files: the width,
+else the pixels, else 1km, and the phase the pixels show, else 3.
 
 - Pictures: uint8 of shape (rows, columns) for grey or (rows, columns, 3) for colour in
   red, green, blue order; their results are exactly what bowmend-cli writes for the
@@ -17,9 +19,10 @@ dimensions' names: the bands in "band", "bands" or "channel" (or the one dimensi
 is neither rows nor columns), rows and columns in "y" and "x", "rows" and "columns" or
 "along_track" and "cross_track", else the last two dimensions; the result keeps the
 dims, coords, name and attrs, with the processing note (BOWMEND_CLASS, BOWMEND_PHASE,
-BOWMEND_GEOMETRY, BOWMEND_NEAREST, BOWMEND_VERSION) in attrs. Geometry widens the
-rows, so the coordinates along the columns are dropped and BOWMEND_DROPPED_COORDS
-names them. A DataArray backed by dask is computed here; bowmend.dask.correct_array
+BOWMEND_GEOMETRY, BOWMEND_NEAREST, BOWMEND_VERSION) and what was chosen (BOWMEND_CHOSEN)
+in attrs; its _FillValue, missing_value and valid range are never blended. Geometry
+widens the rows, so the coordinates along the columns are dropped and
+BOWMEND_DROPPED_COORDS names them. A DataArray backed by dask is computed here; bowmend.dask.correct_array
 keeps it lazy.
 """
 
