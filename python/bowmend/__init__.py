@@ -22,8 +22,8 @@ dims, coords, name and attrs, with the processing note (BOWMEND_CLASS, BOWMEND_P
 BOWMEND_GEOMETRY, BOWMEND_NEAREST, BOWMEND_VERSION) and what was chosen (BOWMEND_CHOSEN)
 in attrs; its _FillValue, missing_value and valid range are never blended. Geometry
 widens the rows, so the coordinates along the columns are dropped and
-BOWMEND_DROPPED_COORDS names them. A DataArray backed by dask is computed here; bowmend.dask.correct_array
-keeps it lazy.
+BOWMEND_DROPPED_COORDS names them. A DataArray backed by dask is computed here;
+bowmend.dask.correct_array keeps it lazy.
 """
 
 from __future__ import annotations

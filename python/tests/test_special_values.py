@@ -120,3 +120,37 @@ def test_every_value_taken_leaves_none_to_stand_for_the_masked_ones():
     with pytest.raises(ValueError, match="every uint8 value occurs .* give fill="):
         bowmend.correct(image, "2km", 0)
     assert 255 not in bowmend.correct(image, "2km", 0, fill=255).compressed()
+
+
+def test_a_netcdf_fields_fill_counts_alike_in_the_file_and_in_the_array(tmp_path):
+    netcdf = pytest.importorskip("netCDF4")
+    from test_array_guesses import read_tiff_strip
+    field = sea_surface(rows=120)
+    source = tmp_path / "sst.nc"
+    with netcdf.Dataset(source, "w") as granule:  # stored as a GHRSST granule stores it
+        granule.createDimension("y", field.shape[0])
+        granule.createDimension("x", field.shape[1])
+        sst = granule.createVariable("sst", "i2", ("y", "x"), fill_value=FILL)
+        sst.scale_factor, sst.add_offset = 0.01, 273.15
+        sst.set_auto_maskandscale(False)
+        sst[:] = field
+    raw = xr.open_dataset(source, mask_and_scale=False)["sst"]
+    assert raw.dtype == np.int16 and raw.attrs["_FillValue"] == FILL
+    # GDAL reads a field without coordinates bottom row first.
+    ours = bowmend.correct(raw[::-1], "2km", 0, geometry=True)
+    written = bowmend.correct_file(source, tmp_path / "sst.tif", resolution="2km", phase=0,
+                                   geometry=True, creation_options=["COMPRESS=NONE", "TILED=NO",
+                                                                    "BLOCKYSIZE=120"])
+    from_file = read_tiff_strip(written, (120, ours.shape[1] * 2)).view(np.int16)
+    np.testing.assert_array_equal(from_file, ours.values)
+    assert blends(ours.values, field) == 0
+
+
+@pytest.mark.parametrize("attrs", [{"_FillValue": FILL}, {"_FillValue": 9999, "missing_value": FILL}])
+def test_a_lazy_data_arrays_own_fill_counts_as_in_the_whole_one(attrs):
+    pytest.importorskip("dask.array")
+    import bowmend.dask
+    array = xr.DataArray(sea_surface(), dims=("y", "x"), attrs=attrs)
+    lazy = bowmend.dask.correct_array(array.chunk({"y": 50}), "2km", 0, geometry=True)
+    whole = bowmend.correct(array, "2km", 0, geometry=True)
+    np.testing.assert_array_equal(lazy.compute(scheduler="sync").values, whole.values)
