@@ -45,7 +45,7 @@ __all__ = ["correct_array", "correct_files", "gather"]
 Record = Dict[str, Optional[str]]
 # The options a file's task takes, as bowmend.correct_file's.
 OPTION_NAMES = ("resolution", "phase", "geometry", "preview", "nearest", "threads", "format",
-                "creation_options", "bands", "output_dir")
+                "creation_options", "bands")
 PathName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 
@@ -230,8 +230,10 @@ def correct_files(paths: Iterable[PathName], client: Optional["Client"] = None, 
     checked.format = _checks.output_format(format)
     checked.creation_options = _checks.creation_options(creation_options)
     checked.bands = _checks.bands(bands)
-    checked.output_dir = os.fsencode(_checks.folder("output_dir", output_dir))
     options = {name: getattr(checked, name) for name in OPTION_NAMES}
+    # As bytes, for a folder whose name is no UTF-8.
+    checked.output_dir = options["output_dir"] = os.fsencode(_checks.folder("output_dir",
+                                                                            output_dir))
     if retries is not None and (isinstance(retries, bool) or not isinstance(retries, int) or
                                 retries < 0):
         raise ValueError(f"retries must be None or a whole number of 0 or more, "
