@@ -26,6 +26,14 @@ std::string LastPart(const std::string& rest) {
     return cut == std::string::npos ? rest : rest.substr(cut + 1);
 }
 
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(NativePath(path), error);
+    if (error) return path;
+    const std::u8string text = absolute.lexically_normal().u8string();
+    return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 std::optional<TDatasetName> ParseDatasetName(const std::string& name) {
@@ -38,6 +46,15 @@ std::optional<TDatasetName> ParseDatasetName(const std::string& name) {
                         LastPart(name.substr(span->second + 1))};
     if (parsed.Container.empty() || parsed.Dataset.empty()) return std::nullopt;
     return parsed;
+}
+
+std::string AbsoluteInputName(const std::string& name) {
+    const auto span = QuotedSpan(name);
+    if (!span || !ParseDatasetName(name)) return AbsolutePath(name);
+    const std::string container = name.substr(span->first, span->second - span->first);
+    // A URL stays as it is, to be refused where it is read.
+    if (container.find("://") != std::string::npos) return name;
+    return name.substr(0, span->first) + AbsolutePath(container) + name.substr(span->second);
 }
 
 std::optional<TResolution> Level1BClass(const std::string& dataset) {
