@@ -21,6 +21,9 @@
 #ifndef BOWMEND_OUTSIDEGEN
 #define BOWMEND_OUTSIDEGEN ""
 #endif
+#ifndef BOWMEND_TEST_FILTER_DIR
+#define BOWMEND_TEST_FILTER_DIR ""
+#endif
 #ifndef BOWMEND_L1BGEN
 #define BOWMEND_L1BGEN ""
 #endif
@@ -233,6 +236,26 @@ TEST(GdalRefusal, EachWayOfPointingElsewhereIsFoundInTheFile) {
     ASSERT_EQ(std::system((std::string(BOWMEND_L1BGEN) + " " + l1b + " >/dev/null").c_str()), 0);
     gdal::TFileBytes granule(l1b);
     EXPECT_FALSE(gdal::Hdf4ExternalFile(granule.Reader()));
+}
+
+// HDF5's filter plugins are loaded before the file is opened, since the reader may load
+// no library after: a dataset written through one still reads, confined or not.
+TEST(GdalSystemFiles, FilterPluginsAreLoadedBeforeTheFile) {
+    if (!*BOWMEND_OUTSIDEGEN) GTEST_SKIP() << "bowmend-outsidegen was not built";
+    TTempDir dir;
+    const std::string file = dir.File("filtered.h5");
+    ::setenv("HDF5_PLUGIN_PATH", BOWMEND_TEST_FILTER_DIR, 1);
+    MakeOutside("hdf5-filter", file, "32100");
+    for (const TDefences defence : {TDefences::All, TDefences::GuardAlone}) {
+        SCOPED_TRACE(int(defence));
+        const auto reader = Leaving(defence);
+        TSampleImage image;
+        ReadGdalImage(file, image);
+        ASSERT_EQ(image.Width(), 64);
+        EXPECT_EQ(image.Sample(0, 5, 3), 3 * 64 + 5);
+        EXPECT_EQ(image.Sample(0, 63, 47), 47 * 64 + 63);
+    }
+    ::unsetenv("HDF5_PLUGIN_PATH");
 }
 
 TEST(GdalRefusal, VrtFilesAreNotReadForTheFilesTheyName) {
