@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "HDFDeclaredEnd.h"
+#include "HDFReadAt.h"
 
 namespace bowmend::gdal {
 

@@ -3,6 +3,7 @@
 #include "GDALFileBytes.h"
 #include "GDALFileGuard.h"
 #include "GDALNames.h"
+#include "HDFDeclaredEnd.h"
 #include "HDFExternalFiles.h"
 #include "platform/Exceptions.h"
 

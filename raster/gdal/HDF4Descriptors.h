@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "HDFDeclaredEnd.h"
+#include "HDFReadAt.h"
 
 namespace bowmend::gdal {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "HDFDeclaredEnd.h"
+#include "HDFReadAt.h"
 
 namespace bowmend::gdal {
 
