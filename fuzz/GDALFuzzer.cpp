@@ -15,6 +15,7 @@
 #include "ScratchFile.h"
 #include "platform/Exceptions.h"
 #include "raster/gdal/GDALFileGuard.h"
+#include "raster/gdal/GDALLibraries.h"
 #include "raster/gdal/GDALNames.h"
 #include "raster/gdal/GDALOpenDataset.h"
 #include "raster/gdal/GDALReaderProtocol.h"
@@ -90,7 +91,7 @@ bool Read(const std::string& name) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
     CPLSetConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR");
-    gdal::UseGdal();
+    gdal::LoadLibrariesAhead();
     return 0;
 }
 

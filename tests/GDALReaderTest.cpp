@@ -94,14 +94,20 @@ TEST_F(GdalReader, WhateverTheReaderDoesFailsThatFileOnly) {
 }
 
 // Code a hostile file had taken over the reader with, opening a file of its own past the
-// libraries' open calls, still reads nothing, where the kernel can confine the reader.
+// libraries' open calls, still reads nothing, where the kernel can confine the reader:
+// neither the user's files nor the system's, whose libraries and data were opened before.
 TEST_F(GdalReader, ATakenOverReaderReadsNoOtherFile) {
     if (::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) < 1)
         GTEST_SKIP() << "the kernel confines no process (Landlock)";
     WriteFileBytes(Dir.File("secret.txt"), std::vector<std::uint8_t>(8, 's'));
-    ::setenv("BOWMEND_READER_PEEK", Dir.File("secret.txt").c_str(), 1);
-    const TFaultyReader reader("peek@open:bad");
-    EXPECT_EQ(Failure(Bad, std::chrono::seconds(60)), "read");
+    const std::string files[] = {Dir.File("secret.txt"), "/usr/share/common-licenses/GPL-3",
+                                 "/sys/class/net/lo/address", "/etc/passwd", "/proc/self/environ"};
+    for (const std::string& file : files) {
+        if (!std::filesystem::exists(file)) continue;
+        ::setenv("BOWMEND_READER_PEEK", file.c_str(), 1);
+        const TFaultyReader reader("peek@open:bad");
+        EXPECT_EQ(Failure(Bad, std::chrono::seconds(60)), "read") << file;
+    }
     ::unsetenv("BOWMEND_READER_PEEK");
 }
 
@@ -201,9 +207,10 @@ TEST(GdalReaderProtocol, MessagesThatBreakItAreRefused) {
     }
 }
 
-// The guard in front of the libraries' open calls lets them read the named file and the
-// system's, and make nothing: where the kernel confines no process, an HDF5 file once had
-// its family driver make thousands of empty files beside it.
+// The guard in front of the libraries' open calls lets them read the named file and
+// make nothing: where the kernel confines no process, an HDF5 file once had its family
+// driver make thousands of empty files beside it, and its external storage once read
+// the machine's MAC address. What the libraries need of the system they open before.
 TEST(GdalFileGuard, OnlyTheNamedFileIsReadAndNothingIsMade) {
     TTempDir dir;
     const std::string named = dir.File("granule0.h5"), other = dir.File("other.h5"),
@@ -223,10 +230,14 @@ TEST(GdalFileGuard, OnlyTheNamedFileIsReadAndNothingIsMade) {
         {"a file not there, read", absent, O_RDONLY, true},
         {"a file not there, made", absent, O_RDWR | O_CREAT, false},
         {"a file not there, made to write", absent, O_WRONLY | O_CREAT | O_EXCL, false},
-        {"its folder", dir.File(""), O_RDONLY | O_DIRECTORY, true},
-        {"a device that holds nothing", "/dev/null", O_RDONLY, true},
+        {"its folder", dir.File(""), O_RDONLY | O_DIRECTORY, false},
+        {"a device", "/dev/null", O_RDONLY, false},
+        {"a system data file", "/usr/share/common-licenses/GPL-3", O_RDONLY, false},
+        {"the kernel's figures", "/sys/class/net/lo/address", O_RDONLY, false},
+        {"a library", "/proc/self/exe", O_RDONLY, false},
     };
     for (const auto& c : cases) {
+        if (!std::filesystem::exists(c.Path) && c.Path != absent) continue;
         gdal::guard::Begin({named});
         EXPECT_EQ(gdal::guard::MayOpen(AT_FDCWD, c.Path.c_str(), c.Flags), c.Allowed) << c.What;
         EXPECT_EQ(gdal::guard::End().empty(), c.Allowed) << c.What;
@@ -238,6 +249,11 @@ TEST(GdalFileGuard, OnlyTheNamedFileIsReadAndNothingIsMade) {
     EXPECT_TRUE(gdal::guard::MayOpen(AT_FDCWD, absent.c_str(), O_RDWR | O_CREAT))
         << "once the reading is over";
     EXPECT_FALSE(std::filesystem::exists(absent));
+    // The memory GDAL's control group allows, which it reads by itself as it opens a
+    // netCDF file, is refused without blaming the dataset.
+    gdal::guard::Begin({named});
+    EXPECT_FALSE(gdal::guard::MayOpen("/proc/self/cgroup", "r"));
+    EXPECT_EQ(gdal::guard::End(), "");
 }
 
 }  // namespace

@@ -6,15 +6,26 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 
+#include "FaultyReader.h"
 #include "GDALFixtures.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
 #include "platform/InputFile.h"
+#include "raster/gdal/GDALFileBytes.h"
 #include "raster/gdal/GDALFiles.h"
+#include "raster/gdal/HDFExternalFiles.h"
 
 #ifndef BOWMEND_OUTSIDEGEN
 #define BOWMEND_OUTSIDEGEN ""
+#endif
+#ifndef BOWMEND_TEST_FILTER_DIR
+#define BOWMEND_TEST_FILTER_DIR ""
+#endif
+#ifndef BOWMEND_L1BGEN
+#define BOWMEND_L1BGEN ""
 #endif
 
 namespace bowmend::test {
@@ -120,6 +131,131 @@ TEST(GdalRefusal, DataOutsideTheNamedFileIsNeverRead) {
         const std::string message = ReadFailure<EInvalidGraphic>(c.Name);
         EXPECT_TRUE(Contains(message, c.Says) || Contains(message, outside)) << message;
     }
+}
+
+// The reader's defences, each alone: the look at where the file keeps its data, the guard
+// on the libraries' open calls with the kernel's confinement, and the guard alone.
+enum class TDefences { All, GuardAndConfinement, GuardAlone };
+
+std::unique_ptr<TFaultyReader> Leaving(TDefences defences) {
+    if (defences == TDefences::GuardAndConfinement)
+        return std::make_unique<TFaultyReader>("unchecked@open:");
+    if (defences == TDefences::GuardAlone)
+        return std::make_unique<TFaultyReader>("guard-alone@open:");
+    return nullptr;
+}
+
+std::string HeadOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(16, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    return head;
+}
+
+void MakeOutside(const char* kind, const std::string& file, const std::string& elsewhere) {
+    const std::string make =
+        std::string(BOWMEND_OUTSIDEGEN) + " " + kind + " " + file + " " + elsewhere;
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+}
+
+// A system file read as a dataset's samples once brought the machine's MAC address or a
+// licence's text into a result: whatever the way of pointing there, and with any one of
+// the defences alone, the dataset is refused by the other file's name and none of that
+// file's bytes come out.
+TEST(GdalRefusal, SystemAndOtherFilesNeverStandForADatasetsSamples) {
+    if (!*BOWMEND_OUTSIDEGEN) GTEST_SKIP() << "bowmend-outsidegen was not built";
+    TTempDir dir;
+    const std::string other = dir.File("other.h5");
+    const struct {
+        const char* Kind;
+        std::string Elsewhere;
+        bool Followed;  // false: GDAL does not follow it, and says so, where nothing looks first
+    } cases[] = {
+        {"hdf5-storage", "/usr/share/common-licenses/GPL-3", true},
+        {"hdf5-storage", "/sys/class/net/lo/address", true},
+        {"hdf5-virtual", other, true},
+        {"hdf5-link", other, false},
+    };
+    const TDefences defences[] = {TDefences::All, TDefences::GuardAndConfinement,
+                                  TDefences::GuardAlone};
+    for (const auto& c : cases) {
+        std::error_code error;
+        if (!std::filesystem::exists(c.Elsewhere, error) && c.Elsewhere != other) continue;
+        const std::string file = dir.File("hostile.h5");
+        std::filesystem::remove(other);
+        MakeOutside(c.Kind, file, c.Elsewhere);
+        const std::string head = HeadOf(c.Elsewhere);
+        const std::string real = std::filesystem::weakly_canonical(c.Elsewhere).string();
+        for (const TDefences defence : defences) {
+            SCOPED_TRACE(std::string(c.Kind) + " to " + c.Elsewhere + ", defences " +
+                         std::to_string(int(defence)));
+            const auto reader = Leaving(defence);
+            const std::string message =
+                ReadFailure<EInvalidGraphic>("HDF5:\"" + file + "\"://data");
+            const bool named =
+                Contains(message, "outside the named file, in \"" + c.Elsewhere + "\"") ||
+                Contains(message, "outside the named file, in \"" + real + "\"");
+            if (c.Followed || defence == TDefences::All)
+                EXPECT_TRUE(named) << message;
+            else
+                EXPECT_TRUE(Contains(message, "The file holds no dataset of that name")) << message;
+            EXPECT_FALSE(head.size() > 4 && Contains(message, head)) << message;
+        }
+    }
+}
+
+// What the reader finds in a file's own structures, before any driver opens it.
+TEST(GdalRefusal, EachWayOfPointingElsewhereIsFoundInTheFile) {
+    if (!*BOWMEND_OUTSIDEGEN) GTEST_SKIP() << "bowmend-outsidegen was not built";
+    TTempDir dir;
+    const std::string elsewhere = dir.File("elsewhere.bin");
+    const struct {
+        const char* Kind;
+        const char* File;
+    } cases[] = {{"hdf5-storage", "storage.h5"},
+                 {"hdf5-link", "link.h5"},
+                 {"hdf5-virtual", "virtual.h5"},
+                 {"hdf4-external", "external.hdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        std::filesystem::remove(elsewhere);
+        MakeOutside(c.Kind, dir.File(c.File), elsewhere);
+        gdal::TFileBytes bytes(dir.File(c.File));
+        const auto found = std::string(c.Kind).starts_with("hdf4")
+                               ? gdal::Hdf4ExternalFile(bytes.Reader())
+                               : gdal::Hdf5ExternalFile(dir.File(c.File));
+        EXPECT_EQ(found.value_or("none"), elsewhere);
+    }
+    // The files they point to hold their data themselves.
+    gdal::TFileBytes plain(elsewhere);
+    EXPECT_FALSE(gdal::Hdf4ExternalFile(plain.Reader()));
+    EXPECT_FALSE(gdal::Hdf5ExternalFile(dir.File("elsewhere.bin")));
+    if (!*BOWMEND_L1BGEN) return;
+    const std::string l1b = dir.File("l1b.hdf");
+    ASSERT_EQ(std::system((std::string(BOWMEND_L1BGEN) + " " + l1b + " >/dev/null").c_str()), 0);
+    gdal::TFileBytes granule(l1b);
+    EXPECT_FALSE(gdal::Hdf4ExternalFile(granule.Reader()));
+}
+
+// HDF5's filter plugins are loaded before the file is opened, since the reader may load
+// no library after: a dataset written through one still reads, confined or not.
+TEST(GdalSystemFiles, FilterPluginsAreLoadedBeforeTheFile) {
+    if (!*BOWMEND_OUTSIDEGEN) GTEST_SKIP() << "bowmend-outsidegen was not built";
+    TTempDir dir;
+    const std::string file = dir.File("filtered.h5");
+    ::setenv("HDF5_PLUGIN_PATH", BOWMEND_TEST_FILTER_DIR, 1);
+    MakeOutside("hdf5-filter", file, "32100");
+    for (const TDefences defence : {TDefences::All, TDefences::GuardAlone}) {
+        SCOPED_TRACE(int(defence));
+        const auto reader = Leaving(defence);
+        TSampleImage image;
+        ReadGdalImage(file, image);
+        ASSERT_EQ(image.Width(), 64);
+        EXPECT_EQ(image.Sample(0, 5, 3), 3 * 64 + 5);
+        EXPECT_EQ(image.Sample(0, 63, 47), 47 * 64 + 63);
+    }
+    ::unsetenv("HDF5_PLUGIN_PATH");
 }
 
 TEST(GdalRefusal, VrtFilesAreNotReadForTheFilesTheyName) {

@@ -1,5 +1,6 @@
 // bowmend-outsidegen KIND FILE ELSEWHERE: writes FILE, whose dataset "data" takes its
-// samples from ELSEWHERE. KIND: hdf5-storage, hdf5-link, hdf5-virtual, hdf4-external.
+// samples from ELSEWHERE. KIND: hdf5-storage, hdf5-link, hdf5-virtual, hdf4-external;
+// hdf5-filter FILE NUMBER writes the samples through that filter instead.
 
 #include <cstdio>
 #include <exception>
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
             Hdf5ExternalLink(argv[2], argv[3]);
         else if (kind == "hdf5-virtual")
             Hdf5VirtualDataset(argv[2], argv[3]);
+        else if (kind == "hdf5-filter")
+            Hdf5Filtered(argv[2], unsigned(std::stoul(argv[3])));
         else if (kind == "hdf4-external")
             Hdf4ExternalElement(argv[2], argv[3]);
         else

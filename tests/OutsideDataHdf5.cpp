@@ -72,6 +72,22 @@ void Hdf5ExternalLink(const std::string& path, const std::string& elsewhere) {
           "link");
 }
 
+void Hdf5Filtered(const std::string& path, unsigned filter) {
+    const THandle file = NewFile(path), space = Space();
+    const THandle properties(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+    const hsize_t chunk[] = {Height / 2, Width};
+    Check(H5Pset_chunk(*properties, 2, chunk) >= 0 &&
+              H5Pset_filter(*properties, filter, H5Z_FLAG_MANDATORY, 0, nullptr) >= 0,
+          "set the filter (is its plugin in HDF5_PLUGIN_PATH?)");
+    const THandle data(
+        H5Dcreate2(*file, "data", H5T_NATIVE_UINT16, *space, H5P_DEFAULT, *properties, H5P_DEFAULT),
+        H5Dclose);
+    std::vector<std::uint16_t> samples(Width * Height);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::uint16_t(i);
+    Check(H5Dwrite(*data, H5T_NATIVE_UINT16, H5S_ALL, H5S_ALL, H5P_DEFAULT, samples.data()) >= 0,
+          "write");
+}
+
 void Hdf5VirtualDataset(const std::string& path, const std::string& elsewhere) {
     WriteSource(elsewhere);
     const THandle file = NewFile(path), space = Space(), source = Space();

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace bowmend::gdal {
 
@@ -18,28 +17,10 @@ constexpr std::uint64_t Truncate = 1ULL << 14;                        // version
 constexpr std::uint64_t NetBind = 1ULL << 0, NetConnect = 1ULL << 1;  // version 4
 
 constexpr std::uint64_t ReadFile = LANDLOCK_ACCESS_FS_READ_FILE;
-constexpr std::uint64_t Read = ReadFile | LANDLOCK_ACCESS_FS_READ_DIR;
-constexpr std::uint64_t Run = Read | LANDLOCK_ACCESS_FS_EXECUTE;
 
-// The system's own: libraries loaded late (HDF5's filters), GDAL's and PROJ's data, the
-// kernel's figures; devices that give nothing away.
-const struct {
-    const char* Path;
-    std::uint64_t Rights;
-} SystemPlaces[] = {
-    {"/usr", Run},
-    {"/lib", Run},
-    {"/lib64", Run},
-    {"/etc/ld.so.cache", ReadFile},
-    {"/sys", Read},
-    {"/dev/null", ReadFile},
-    {"/dev/zero", ReadFile},
-    {"/dev/urandom", ReadFile},
-    {"/dev/random", ReadFile},
-    // For a sanitizer's report of the reader itself.
-    {"/proc/self/maps", ReadFile},
-};
-const char* const DataVariables[] = {"GDAL_DATA", "PROJ_DATA", "PROJ_LIB"};
+// The process's own memory map, which a sanitizer's report of the reader reads to name
+// the code: no file's data, and the guard on the open calls refuses it to the libraries.
+const char* const OwnPlaces[] = {"/proc/self/maps"};
 
 struct TRulesetAttributes {
     std::uint64_t HandledFs;
@@ -59,15 +40,12 @@ std::uint64_t HandledFs(int version) {
     return rights;
 }
 
-// A path that is not there, or not a folder where folder rights are asked, is left out.
-void Allow(int ruleset, const char* path, std::uint64_t rights) {
+// A path that is not there is left out.
+void AllowReading(int ruleset, const char* path) {
     const int handle = ::open(path, O_PATH | O_CLOEXEC);
     if (handle < 0) return;
-    landlock_path_beneath_attr rule{rights, handle};
-    if (::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) != 0) {
-        rule.allowed_access = rights & ReadFile;
-        ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
-    }
+    landlock_path_beneath_attr rule{ReadFile, handle};
+    ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
     ::close(handle);
 }
 
@@ -81,10 +59,8 @@ bool ConfineTo(const std::vector<std::string>& named) {
     const int ruleset =
         static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attributes, size, 0));
     if (ruleset < 0) return false;
-    for (const auto& place : SystemPlaces) Allow(ruleset, place.Path, place.Rights);
-    for (const char* variable : DataVariables)
-        if (const char* folder = std::getenv(variable)) Allow(ruleset, folder, Read);
-    for (const std::string& file : named) Allow(ruleset, file.c_str(), ReadFile);
+    for (const char* place : OwnPlaces) AllowReading(ruleset, place);
+    for (const std::string& file : named) AllowReading(ruleset, file.c_str());
     const bool confined = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
                           ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     ::close(ruleset);

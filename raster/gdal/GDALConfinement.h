@@ -1,7 +1,8 @@
 #pragma once
 // The reader confines itself, where the kernel can (Landlock), to reading the files it
-// was named and the system's own: a reader that a hostile file has taken over then reads
-// no other file, writes none and reaches no network. The guard on the open calls says
+// was named: the libraries opened what they need of the system before
+// (GDALLibraries.h). A reader that a hostile file has taken over then reads no other
+// file, writes none, runs none and reaches no network. The guard on the open calls says
 // why a library was refused; this holds whatever code runs, the library's or not.
 
 #include <string>

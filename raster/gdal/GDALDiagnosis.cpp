@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <string_view>
 
+#include "GDALFileBytes.h"
 #include "GDALMetadata.h"
 #include "GDALNames.h"
 #include "GDALSession.h"
@@ -21,25 +21,6 @@ constexpr int MaxGroupDepth = 8;
 constexpr int MaxArrays = 4096;
 constexpr std::size_t MaxListed = 20;
 
-class TFileBytes {
-public:
-    explicit TFileBytes(const std::string& path) : FFile(path, std::ios::binary | std::ios::ate) {
-        FSize = FFile ? static_cast<std::uint64_t>(FFile.tellg()) : 0;
-    }
-    std::uint64_t Size() const { return FSize; }
-    std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> into) {
-        if (offset >= FSize) return 0;
-        FFile.clear();
-        FFile.seekg(static_cast<std::streamoff>(offset));
-        FFile.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
-        return static_cast<std::size_t>(FFile.gcount());
-    }
-
-private:
-    std::ifstream FFile;
-    std::uint64_t FSize = 0;
-};
-
 std::string CutShort(const std::string& kind, std::uint64_t held, std::uint64_t declared) {
     return "The " + kind + " file is cut short: it holds " + std::to_string(held) + " of its " +
            std::to_string(declared) + " bytes";
@@ -47,9 +28,7 @@ std::string CutShort(const std::string& kind, std::uint64_t held, std::uint64_t 
 
 std::string WhyCutShort(const std::string& path) {
     TFileBytes file(path);
-    const TReadAt read = [&](std::uint64_t offset, std::span<std::uint8_t> into) {
-        return file.Read(offset, into);
-    };
+    const TReadAt read = file.Reader();
     if (const auto end = Hdf5DeclaredEnd(read, file.Size()); end && *end > file.Size())
         return CutShort("HDF5", file.Size(), *end);
     if (const auto end = Hdf4DeclaredEnd(read); end && *end > file.Size())

@@ -2,12 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 namespace bowmend::gdal::guard {
@@ -19,32 +17,15 @@ bool Watching = false;
 std::vector<std::pair<dev_t, ino_t>> Named;
 std::string FirstRefused;
 
-// GDAL's and PROJ's own data, and the kernel's figures on the machine (GDAL sizes its
-// caches by the memory the control group allows).
-const char* const SystemFolders[] = {"/usr/", "/lib/", "/lib64/", "/sys/"};
-const char* const DataVariables[] = {"GDAL_DATA", "PROJ_DATA", "PROJ_LIB"};
+// The kernel's figures GDAL reads by itself as it opens a file (the memory its control
+// group allows): refused as well, but not held against the dataset, since GDAL then goes
+// on with the machine's memory.
+const char* const OwnFigures[] = {"/sys/fs/cgroup/", "/proc/self/cgroup"};
 
-bool Under(std::string_view path, std::string_view folder) {
-    if (folder.empty()) return false;
-    if (folder.back() != '/')
-        return path.starts_with(folder) && path.size() > folder.size() &&
-               path[folder.size()] == '/';
-    return path.starts_with(folder);
-}
-
-bool SystemFile(const std::string& real) {
-    for (const char* folder : SystemFolders)
-        if (Under(real, folder)) return true;
-    for (const char* variable : DataVariables)
-        if (const char* folder = std::getenv(variable); folder && Under(real, folder)) return true;
+bool IsOwnFigure(const char* path) {
+    for (const char* figures : OwnFigures)
+        if (std::strncmp(path, figures, std::strlen(figures)) == 0) return true;
     return false;
-}
-
-// Devices that hold no one's data.
-bool HarmlessDevice(const struct stat& status) {
-    if (!S_ISCHR(status.st_mode) || major(status.st_rdev) != 1) return false;
-    const unsigned minor = minor(status.st_rdev);
-    return minor == 3 || minor == 5 || minor == 8 || minor == 9;  // null, zero, random, urandom
 }
 
 bool IsNamed(const struct stat& status) {
@@ -74,16 +55,15 @@ bool Allowed(int folder, const char* path, bool readOnly) {
     // What does not exist holds nobody's data and a read of it fails by itself; making
     // it would write beside the user's files.
     if (::fstatat(folder, path, &status, 0) != 0) return readOnly;
-    if (S_ISDIR(status.st_mode)) return true;
-    if (!readOnly) return false;
-    if (S_ISREG(status.st_mode)) return IsNamed(status) || SystemFile(RealPath(folder, path));
-    return HarmlessDevice(status);
+    // Whatever the libraries need besides was opened before the file was
+    // (GDALLibraries.h): a folder's listing, a system file or a device is no dataset's.
+    return readOnly && S_ISREG(status.st_mode) && IsNamed(status);
 }
 
 bool Decide(int folder, const char* path, bool readOnly) {
     if (!Watching || !path) return true;
     if (Allowed(folder, path, readOnly)) return true;
-    if (FirstRefused.empty()) FirstRefused = RealPath(folder, path);
+    if (FirstRefused.empty() && !IsOwnFigure(path)) FirstRefused = RealPath(folder, path);
     return false;
 }
 

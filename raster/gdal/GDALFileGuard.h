@@ -1,18 +1,18 @@
 #pragma once
 // Which files the reader lets the libraries open while they read a dataset: the files
-// the user named, and the system's own (GDAL's and PROJ's data under /usr, devices
-// that give nothing away). A dataset whose data lies in another file (HDF5 external
-// storage, external links and virtual datasets, HDF4 external elements, anything else
-// that refers elsewhere) is refused, whatever the format's way of pointing there: the
-// reader's open calls pass through here (GDALOpenGuard.cpp).
+// the user named, to be read, and nothing else: what the libraries need of the system
+// was opened before (GDALLibraries.h). A dataset whose data lies in another file (HDF5
+// external storage, external links and virtual datasets, HDF4 external elements,
+// anything else that refers elsewhere, a system file or a device as much as a user's) is
+// refused, whatever the format's way of pointing there: the reader's open calls pass
+// through here (GDALOpenGuard.cpp).
 
 #include <string>
 #include <vector>
 
 namespace bowmend::gdal::guard {
 
-// From now on only the named files, besides the system's, may be opened, and only to
-// be read.
+// From now on only the named files may be opened, and only to be read.
 void Begin(const std::vector<std::string>& named);
 // Anything may be opened again. Returns the first file refused since Begin, or "".
 std::string End();

@@ -11,6 +11,7 @@
 #include "GDALDiagnosis.h"
 #include "GDALMetadata.h"
 #include "GDALNames.h"
+#include "GDALOutsideData.h"
 #include "GDALSession.h"
 #include "platform/Exceptions.h"
 
@@ -21,8 +22,9 @@ namespace {
 // The most an interleaved strip of all bands may take in the reader.
 constexpr std::size_t StripBytes = std::size_t{64} << 20;
 
-GDALDatasetUniquePtr Open(const std::string& name, TGdalErrors& errors) {
+GDALDatasetUniquePtr Open(const std::string& name, TGdalErrors& errors, TStorageCheck check) {
     CheckGdalName(name);
+    if (check == TStorageCheck::On) CheckDataInNamedFile(name);
     UseGdal();
     errors.Clear();
     GDALDatasetUniquePtr dataset(GDALDataset::Open(
@@ -39,15 +41,15 @@ std::string Listed(const std::vector<std::string>& names) {
 }
 
 // The raster a name stands for: the file itself, or the one dataset it holds.
-GDALDatasetUniquePtr OpenRaster(const std::string& name, TGdalErrors& errors) {
-    GDALDatasetUniquePtr dataset = Open(name, errors);
+GDALDatasetUniquePtr OpenRaster(const std::string& name, TGdalErrors& errors, TStorageCheck check) {
+    GDALDatasetUniquePtr dataset = Open(name, errors, check);
     if (dataset->GetRasterCount() > 0) return dataset;
     const std::vector<std::string> names = SubdatasetNames(*dataset);
     if (names.empty()) throw EInvalidGraphic("The file holds no raster image");
     if (names.size() > 1)
         throw EManyDatasets("The file holds " + std::to_string(names.size()) +
                             " datasets; name the one to read:" + Listed(names));
-    dataset = Open(names.front(), errors);
+    dataset = Open(names.front(), errors, check);
     if (dataset->GetRasterCount() == 0) throw EInvalidGraphic("The file holds no raster image");
     return dataset;
 }
@@ -163,9 +165,9 @@ TGdalDescription Describe(GDALDataset& dataset) {
 
 }  // namespace
 
-TOpenDataset::TOpenDataset(const std::string& name) {
+TOpenDataset::TOpenDataset(const std::string& name, TStorageCheck check) {
     TGdalErrors errors;
-    FDataset = OpenRaster(name, errors);
+    FDataset = OpenRaster(name, errors, check);
     FDescription = Describe(*FDataset);
     CheckDeclaredData(*FDataset, FDescription, name);
 }
@@ -229,9 +231,9 @@ void TOpenDataset::DropBlocksAbove(int below, int band) {
         if (band < 0 || b == band) FDataset->GetRasterBand(b + 1)->FlushCache(false);
 }
 
-std::vector<TGdalDataset> ListSubdatasets(const std::string& name) {
+std::vector<TGdalDataset> ListSubdatasets(const std::string& name, TStorageCheck check) {
     TGdalErrors errors;
-    return Subdatasets(*Open(name, errors));
+    return Subdatasets(*Open(name, errors, check));
 }
 
 std::string LikelyDriver(const std::string& name) {

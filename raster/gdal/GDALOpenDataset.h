@@ -19,11 +19,15 @@ class EManyDatasets : public EInvalidGraphic {
     using EInvalidGraphic::EInvalidGraphic;
 };
 
+// Whether a file's own structures are searched for data kept in other files before GDAL
+// opens it (GDALOutsideData.h); off only where a test sees the guards hold alone.
+enum class TStorageCheck { On, Off };
+
 class TOpenDataset {
 public:
     // Opens name, a local file or a subdataset name; a container of one dataset opens
     // that dataset. Raises as ReadGdalImage does, before any sample is read.
-    explicit TOpenDataset(const std::string& name);
+    explicit TOpenDataset(const std::string& name, TStorageCheck check = TStorageCheck::On);
 
     const TGdalDescription& Description() const { return FDescription; }
     std::size_t RowBytes() const;
@@ -45,7 +49,8 @@ private:
 
 // The names of the datasets a container holds, in its order; none for a file that is
 // one raster. Raises as TOpenDataset does for a file nothing can open.
-std::vector<TGdalDataset> ListSubdatasets(const std::string& name);
+std::vector<TGdalDataset> ListSubdatasets(const std::string& name,
+                                          TStorageCheck check = TStorageCheck::On);
 
 // The driver that takes name, as GDAL names it ("GTiff", "HDF4Image"); empty for none.
 // Identifying may itself run a driver on the file.

@@ -63,20 +63,32 @@ void Peek() {
     if (handle >= 0 && ::read(static_cast<int>(handle), &byte, 1) == 1) ::_exit(4);
 }
 
+// The fault BOWMEND_READER_FAULT names for this stage and dataset; empty for none.
+std::string_view FaultFor(TFaultStage stage, const std::string& name) {
+    const char* setting = std::getenv("BOWMEND_READER_FAULT");
+    if (!setting) return {};
+    const std::string_view text = setting;
+    const auto at = text.find('@'), colon = text.find(':');
+    if (at == std::string_view::npos || colon == std::string_view::npos || colon < at) return {};
+    const std::string_view where = text.substr(at + 1, colon - at - 1);
+    const std::string_view mark = text.substr(colon + 1);
+    if (where != (stage == TFaultStage::Open ? "open" : "read")) return {};
+    if (name.find(mark) == std::string::npos) return {};
+    return text.substr(0, at);
+}
+
 }  // namespace
 
 void Fault(TFaultStage stage, const std::string& name) {
-    const char* setting = std::getenv("BOWMEND_READER_FAULT");
-    if (!setting) return;
-    const std::string_view text = setting;
-    const auto at = text.find('@'), colon = text.find(':');
-    if (at == std::string_view::npos || colon == std::string_view::npos || colon < at) return;
-    const std::string_view where = text.substr(at + 1, colon - at - 1);
-    const std::string_view mark = text.substr(colon + 1);
-    if (where != (stage == TFaultStage::Open ? "open" : "read")) return;
-    if (name.find(mark) == std::string::npos) return;
-    if (text.substr(0, at) == "peek") return Peek();
-    Make(text.substr(0, at));
+    const std::string_view fault = FaultFor(stage, name);
+    if (fault.empty() || fault == "unchecked" || fault == "guard-alone") return;
+    if (fault == "peek") return Peek();
+    Make(fault);
+}
+
+bool TurnedOff(TDefence defence, const std::string& name) {
+    const std::string_view fault = FaultFor(TFaultStage::Open, name);
+    return fault == "guard-alone" || (fault == "unchecked" && defence == TDefence::StorageCheck);
 }
 
 }  // namespace bowmend::gdal
@@ -86,6 +98,8 @@ void Fault(TFaultStage stage, const std::string& name) {
 namespace bowmend::gdal {
 
 void Fault(TFaultStage, const std::string&) {}
+
+bool TurnedOff(TDefence, const std::string&) { return false; }
 
 }  // namespace bowmend::gdal
 

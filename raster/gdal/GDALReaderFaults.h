@@ -14,4 +14,10 @@ enum class TFaultStage { Open, Read };
 // taken-over reader would. Elsewhere nothing.
 void Fault(TFaultStage stage, const std::string& name);
 
+// Defences the test build turns off, so that tests can see the others hold alone:
+// "unchecked@open:MARK" opens without looking where the file keeps its data,
+// "guard-alone@open:MARK" also leaves the kernel's confinement out. Elsewhere none.
+enum class TDefence { StorageCheck, Confinement };
+bool TurnedOff(TDefence defence, const std::string& name);
+
 }  // namespace bowmend::gdal

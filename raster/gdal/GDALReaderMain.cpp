@@ -18,6 +18,7 @@
 
 #include "GDALConfinement.h"
 #include "GDALFileGuard.h"
+#include "GDALLibraries.h"
 #include "GDALNames.h"
 #include "GDALOpenDataset.h"
 #include "GDALReaderFaults.h"
@@ -116,7 +117,7 @@ private:
         Guarded([&] {
             AnnounceDriver(name);
             Fault(TFaultStage::Open, FName);
-            FDataset = std::make_unique<TOpenDataset>(name);
+            FDataset = std::make_unique<TOpenDataset>(name, StorageCheck(name));
         });
         p::TWriter out;
         p::Put(out, FDataset->Description());
@@ -129,7 +130,7 @@ private:
         Guarded([&] {
             AnnounceDriver(name);
             Fault(TFaultStage::Open, name);
-            datasets = ListSubdatasets(name);
+            datasets = ListSubdatasets(name, StorageCheck(name));
         });
         p::TWriter out;
         p::Put(out, datasets);
@@ -147,8 +148,12 @@ private:
     // A reader serves one file: the first one named is all it may ever read.
     void Name(const std::string& name) {
         FNamed = NamedFiles(name);
-        if (!FConfined) ConfineTo(FNamed);
+        if (!FConfined && !TurnedOff(TDefence::Confinement, name)) ConfineTo(FNamed);
         FConfined = true;
+    }
+
+    static TStorageCheck StorageCheck(const std::string& name) {
+        return TurnedOff(TDefence::StorageCheck, name) ? TStorageCheck::Off : TStorageCheck::On;
     }
 
     // Whatever the work made of it, a dataset that reached outside its file is refused.
@@ -219,7 +224,7 @@ int main(int argc, char** argv) {
     const std::uint32_t hello[] = {p::Magic, p::Version};
     Send(p::TKind::Hello, hello, sizeof hello);
     KeepToTheFile();
-    UseGdal();
+    LoadLibrariesAhead();
     TServer server;
     for (;;) {
         p::THeader header;

@@ -3,16 +3,12 @@
 // from one no driver knows, since GDAL's drivers say "not recognized" or "No such file
 // or directory" of both. Plain byte checks, so that tests and fuzzers can feed them.
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <span>
+
+#include "HDFReadAt.h"
 
 namespace bowmend::gdal {
-
-// Copies the file's bytes from offset into the span; returns how many there were.
-using TReadAt = std::function<std::size_t(std::uint64_t offset, std::span<std::uint8_t> into)>;
 
 // The end of an HDF5 file as its superblock gives it; none when the bytes are no HDF5
 // file or a superblock of a version not known here.
