@@ -100,8 +100,8 @@ def correct(image: ImageT, resolution: str = "1km", phase: Union[int, str, None]
     them); with geometry the columns grow. resolution: one of RESOLUTIONS,
     "detect" to find the class and its phase in the pixels, or "auto" to guess it from
     the width as bowmend-cli does; phase: rows the first scan starts above the image, 0
-    to 39, "detect" to find it for the class, or None for 3 (or the phase a detected
-    class brings). Where the detection finds nothing, the image is corrected as with
+    to 39, "detect" to find it for the class, or None for the phase the pixels show for
+    the class (or the phase a detected class brings; 3 where they show none). Where the detection finds nothing, the image is corrected as with
     "auto" and phase 3, with a UserWarning that says so. geometry: also stretch rows to
     equal ground distances (the result is wider); preview: correct only the middle
     scans; nearest: copy every sample from the nearer of its two source samples, never

@@ -103,7 +103,8 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
     resolution "auto" is guessed from the width. "detect", for the resolution or the
     phase, is refused with a UsageError (a ValueError): finding the scans takes the
     whole image, so name the class and phase (bowmend.detect finds them in rows
-    computed from the array). Every other wrong argument raises here, before anything
+    computed from the array). For the same reason phase None is 3 here, where
+    bowmend.correct takes the phase the pixels show. Every other wrong argument raises here, before anything
     is computed.
     """
     import dask.array as da
