@@ -132,15 +132,5 @@ TEST(DefaultPhase, TheFilesOwnUnlessGiven) {
     }
 }
 
-// The guess a front end takes for an image it holds, as a run given nothing would.
-TEST(DefaultPhase, GuessedSettingsOfAnImageInMemory) {
-    TInputImage input;
-    MakeSwath(TSceneKind::Ground, input.Image);
-    input.Kind = TImageKind::Bmp;
-    input.Path = "swath.bmp";
-    const TChosenSettings chosen = GuessedSettingsFor(input);
-    EXPECT_EQ(ChoiceText(chosen), "1km (width) phase 7 (pixels)");
-}
-
 }  // namespace
 }  // namespace bowmend

@@ -56,12 +56,6 @@ void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
                        JoinedWarnings(DroppedGeoreference(input, result), job.Chosen.Warning));
 }
 
-TChosenSettings SettingsFor(const std::string& path, const TJobOptions& options,
-                            const TInputImage& input) {
-    const TScanGuess guess = GuessScanPattern(path, input.Width(), options.Guess);
-    return ChooseSettings(options, DetectedGuess(input, options, guess));
-}
-
 // One file must not end a batch: every failure, running out of memory too, is the
 // result's.
 template <typename Run>
@@ -83,11 +77,8 @@ TJobResult Guarded(const Run& run) {
 }  // namespace
 
 TChosenSettings ChooseSettingsFor(const TPlan& plan, const TInputImage& input) {
-    return SettingsFor(plan.Input, plan.Options, input);
-}
-
-TChosenSettings GuessedSettingsFor(const TInputImage& input) {
-    return SettingsFor(input.Path, TJobOptions(), input);
+    const TScanGuess guess = GuessScanPattern(plan.Input, input.Width(), plan.Options.Guess);
+    return ChooseSettings(plan.Options, DetectedGuess(input, plan.Options, guess));
 }
 
 void CorrectInput(const TInputImage& input, const TCorrectionSettings& settings,

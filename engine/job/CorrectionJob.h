@@ -24,9 +24,6 @@ struct TCorrectedImage {
 // The settings of the plan for an input already read: the options, else what the
 // input suggests, with the detection where the options ask for it.
 TChosenSettings ChooseSettingsFor(const TPlan& plan, const TInputImage& input);
-// What a run given neither class nor phase takes for an input already read: the class
-// and phase from its name, width and pixels, with where each came from.
-TChosenSettings GuessedSettingsFor(const TInputImage& input);
 
 // Corrects an input already read. Raises EInvalidGraphic before allocating when the
 // result would pass the memory cap.
