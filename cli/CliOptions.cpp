@@ -11,8 +11,7 @@
 namespace bowmend {
 
 std::string UsageText() {
-    const std::string phases = std::to_string(MinPhase) + " to " + std::to_string(MaxPhase) +
-                               " (default " + std::to_string(DefaultPhase) + ")";
+    const std::string phases = std::to_string(MinPhase) + " to " + std::to_string(MaxPhase);
     // A build without GDAL (the Windows one) says that it reads pictures only.
     const bool science = GdalAvailable();
     const std::string results =
@@ -38,14 +37,18 @@ std::string UsageText() {
            "               a tag in the name (.1km.), the swath width (5416, 2708, 1354,\n"
            "               677) or the pixels, else 250m; detect finds it and the phase\n"
            "               in the pixels, and falls back to auto when it cannot\n"
-           "  --phase N    rows the scans are shifted up, " +
+           "  --phase N    rows the first scan starts above the image, " +
            phases +
-           ";\n"
-           "               detect finds the phase of the class in the pixels, and falls\n"
-           "               back to the default when it cannot\n"
+           ":\n"
+           "               scans starting at row r have phase (rows per scan - r) mod\n"
+           "               rows per scan; detect finds it in the pixels for the class,\n"
+           "               as a run without --phase does where the file names none,\n"
+           "               and falls back to " +
+           std::to_string(DefaultPhase) +
+           " when it cannot\n"
            "  --detect     write nothing; print the class, phase and confidence the pixels\n"
-           "               show, one line per file: FILE: 1km phase 7 confidence 0.93, or\n"
-           "               FILE: none confidence 0.12\n"
+           "               show, one line per file: FILE: 1km phase 7 confidence 0.93,\n"
+           "               first whole scan at row 3, or FILE: none confidence 0.12\n"
            "  --geometry   also stretch rows so equal ground distances take equal pixels\n"
            "  --preview    correct only the middle scans, as the window's Preview does\n"
            "  --nearest    copy each sample from the nearer source sample, never blend\n"

@@ -76,7 +76,7 @@ bool DetectOne(const std::string& path) {
         return false;
     }
     std::lock_guard guard(OutputLock);
-    std::cout << path << ": " << DetectionText(result.Found) << std::endl;
+    std::cout << path << ": " << DetectionLine(result.Found) << std::endl;
     return true;
 }
 

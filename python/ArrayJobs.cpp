@@ -62,20 +62,6 @@ py::dict NoteOf(const TChosenSettings& chosen) {
     return note;
 }
 
-// A phase nobody gave is the one the pixels show for the class in use, as for files.
-void FindUngivenPhase(const TJobOptions& job, const TInputImage& input, TChosenSettings& chosen) {
-    if (job.Phase || chosen.PhaseFrom != TSettingSource::Default ||
-        !ScanHeight(chosen.Settings.Resolution))
-        return;
-    TJobOptions asked;
-    asked.Resolution = chosen.Settings.Resolution;
-    asked.DetectPhase = true;
-    const TScanGuess found = DetectedGuess(input, asked, {});
-    if (found.PhaseFrom != TSettingSource::Pixels) return;
-    chosen.Settings.Phase = found.Phase;
-    chosen.PhaseFrom = TSettingSource::Pixels;
-}
-
 // What an array without attributes has no place to record: a class or a phase that
 // matters which neither the options, the width nor the pixels decided. Empty where
 // they did, or where the detection asked for has said so already.
@@ -126,7 +112,6 @@ py::tuple Correct(const py::array& array, const TArrayOptions& options) {
     {
         py::gil_scoped_release released;
         chosen = ChooseSettingsFor(plan, input);
-        FindUngivenPhase(job, input, chosen);
         CorrectInput(input, chosen.Settings, BatchHooks(options.Threads), result);
     }
     Warn(chosen.Warning);

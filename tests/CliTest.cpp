@@ -177,7 +177,8 @@ TEST_F(CliTest, NearestNeverMakesNewValues) {
 }
 
 // "auto" takes a tag before any extension, else the swath width of any class, else the
-// pixels, else 250m; each file's line says where its class and phase came from.
+// pixels, else 250m; the phase is the pixels', else 3; each file's line says where its
+// class and phase came from.
 TEST_F(CliTest, AutoTakesTheNameTheWidthThenThePixels) {
     const auto swath = [](const std::string& options, const std::string& name) {
         const std::string cmd = std::string(BOWMEND_SWATHGEN) + " --supersample 1 --rows 200 " +
@@ -191,10 +192,10 @@ TEST_F(CliTest, AutoTakesTheNameTheWidthThenThePixels) {
         const char* File;
         std::string Says;
     } cases[] = {
-        {"swath.1km.jpg", "1km (width) phase 3 (default)"},
-        {"narrow.2km.bmp", "2km (name) phase 3 (default)"},
+        {"swath.1km.jpg", "1km (width) phase 3 (pixels)"},
+        {"narrow.2km.bmp", "2km (name) phase 3 (default: the pixels show none)"},
         {"cut.bmp", "500m (pixels, confidence "},
-        {"flat.bmp", "250m (default) phase 3 (default)"},
+        {"flat.bmp", "250m (default) phase 3 (default: the pixels show none)"},
     };
     for (const auto& c : cases) {
         const TCommand run = RunCli("-o " + Dir->File("auto.bmp") + " " + Dir->File(c.File));
@@ -313,7 +314,8 @@ TEST_F(CliDetectTest, DetectPrintsOneLinePerFileAndWritesNothing) {
                                 Dir->File("sea.bmp") + " " + Dir->File("missing.bmp"));
     EXPECT_EQ(run.Status, 1);
     for (const std::string& line :
-         {Dir->File("scanned.bmp") + ": 500m phase 13 confidence (0\\.[5-9][0-9]|1\\.00)",
+         {Dir->File("scanned.bmp") +
+              ": 500m phase 13 confidence (0\\.[5-9][0-9]|1\\.00), first whole scan at row 7",
           Dir->File("sea.bmp") + ": none confidence 0\\.[0-4][0-9]",
           "bowmend-cli: " + Dir->File("missing.bmp") + ": no such file"})
         EXPECT_TRUE(std::regex_search(run.Output, std::regex("(^|\\n)" + line + "\\n")))

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "TestFiles.h"
@@ -35,19 +37,42 @@ double RowDistance(const TSampleImage& image, int a, int b, int first, int last)
     return sum;
 }
 
+// The lag whose row above best matches row r, the first of a scan.
+int RepeatLag(const TSampleImage& image, int r, int first, int last) {
+    int best = 1;
+    for (int lag = 2; lag < ScanRows; ++lag)
+        if (RowDistance(image, r, r - lag, first, last) <
+            RowDistance(image, r, r - best, first, last))
+            best = lag;
+    return best;
+}
+
 // The median over the scans of the lag whose row above best matches the scan's first.
 int MedianRepeatLag(const TSampleImage& image, int first, int last) {
     std::vector<int> lags;
-    for (int r = 2 * ScanRows; r < DataRows; r += ScanRows) {
-        int best = 1;
-        for (int lag = 2; lag < ScanRows; ++lag)
-            if (RowDistance(image, r, r - lag, first, last) <
-                RowDistance(image, r, r - best, first, last))
-                best = lag;
-        lags.push_back(best);
-    }
+    for (int r = 2 * ScanRows; r < DataRows; r += ScanRows)
+        lags.push_back(RepeatLag(image, r, first, last));
     std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
     return lags[lags.size() / 2];
+}
+
+// Of the scan boundaries at the outer tenth of the columns, either edge, the share where
+// a row of the scan repeats ground of the scan before: a row 2 or more rows up matches
+// it best. A result corrected at a wrong phase holds its cuts at other rows than the
+// scans' first, so every row of the scan is looked at.
+double RepeatShare(const TSampleImage& image) {
+    const int edge = image.Width() / 10;
+    int boundaries = 0, repeats = 0;
+    for (int scan = 2 * ScanRows; scan + ScanRows <= DataRows; scan += ScanRows)
+        for (const int first : {0, image.Width() - edge}) {
+            ++boundaries;
+            for (int r = scan; r < scan + ScanRows; ++r)
+                if (RepeatLag(image, r, first, first + edge) > 1) {
+                    ++repeats;
+                    break;
+                }
+        }
+    return double(repeats) / boundaries;
 }
 
 struct TEdgeLags {
@@ -88,6 +113,39 @@ TEST(RealSwath, CorrectionRemovesTheRepeatAtBothEdges) {
                 before.Right, after.Right);
     EXPECT_EQ(after.Left, 1);
     EXPECT_EQ(after.Right, 1);
+}
+
+// Given no phase, the run takes the one the pixels show, 0, where the default 3 left the
+// edges cut every scan; the file's line says where it came from.
+TEST(RealSwath, TheDefaultRunTakesThePhaseThePixelsShow) {
+    TTempDir dir;
+    const struct {
+        std::optional<int> Phase;
+        const char* Line;
+        double MaxShare;
+    } cases[] = {
+        {std::nullopt, "1km (width) phase 0 (pixels)", 0.1},
+        {3, "1km (width) phase 3 (given)", 1},  // the default before
+    };
+    TInputImage raw;
+    OpenInputImage(Granule, raw);
+    std::printf("scan boundaries repeating the scan before: raw %.2f\n", RepeatShare(raw.Samples));
+    double given3 = 0, found = 1;
+    for (const auto& c : cases) {
+        TJobOptions options;
+        options.Phase = c.Phase;
+        options.Output = dir.File("fixed.png");
+        const TJobResult job = RunCorrectionJob(Granule, options, BatchHooks());
+        ASSERT_TRUE(job.Written) << c.Line << ": " << job.Error;
+        EXPECT_EQ(ChoiceText(job.Chosen), c.Line);
+        TInputImage fixed;
+        OpenInputImage(options.Output, fixed);
+        const double share = RepeatShare(fixed.Samples);
+        std::printf("scan boundaries repeating the scan before: %s %.2f\n", c.Line, share);
+        EXPECT_LE(share, c.MaxShare) << c.Line;
+        (c.Phase ? given3 : found) = share;
+    }
+    EXPECT_LT(found, given3);
 }
 
 }  // namespace

@@ -206,6 +206,7 @@ TEST(SampleStream, FailsAsTheWholeImageJobFails) {
         SCOPED_TRACE(f.Input + " -> " + f.Output);
         TJobOptions options;
         ParseClassText("1km", options);
+        options.Phase = DefaultPhase;  // else the pixels are asked, and the file read whole
         options.Output = f.Output;
         options.Bands = f.Bands;
         const TJobResult whole = RunWholeCorrectionJob(f.Input, options, BatchHooks(2));

@@ -348,6 +348,10 @@ TEST_F(ScienceFiles, Level1BFieldsByTheirSubdatasetNames) {
         const std::string output =
             Dir.File(std::string("MOD02QKM.A2026349.0450.061.") + c.Field + ".bowfix.tif");
         EXPECT_NE(run.Output.find("File saved to: " + output), std::string::npos) << run.Output;
+        // The field names its phase: the pixels are not asked.
+        EXPECT_NE(run.Output.find(name + ": " + c.Class + " (field) phase 0 (field)"),
+                  std::string::npos)
+            << run.Output;
         const TSampleImage source = ReadSamples(name), result = ReadSamples(output);
         EXPECT_EQ(result.Type(), TSampleType::UInt16);
         EXPECT_EQ(result.Bands(), c.Bands);

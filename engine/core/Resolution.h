@@ -39,6 +39,10 @@ inline constexpr int MinPhase = 0;
 inline constexpr int MaxPhase = 39;
 inline constexpr int DefaultPhase = 3;
 
+// The row the first whole scan of s rows starts at under a phase: a file whose scans
+// start at row r has phase (s - r) mod s.
+constexpr int FirstWholeScanRow(int phase, int s) { return ((-phase) % s + s) % s; }
+
 constexpr const TResolutionClass& ClassOf(TResolution r) {
     return ResolutionClasses[static_cast<std::size_t>(r)];
 }

@@ -53,6 +53,13 @@ std::string DetectionText(const TScanPattern& found) {
            " confidence " + Confidence(found.Confidence);
 }
 
+std::string DetectionLine(const TScanPattern& found) {
+    const auto s = ScanHeight(found.Class);
+    if (!s) return DetectionText(found);
+    return DetectionText(found) + ", first whole scan at row " +
+           std::to_string(FirstWholeScanRow(found.Phase, *s));
+}
+
 // Pictures the row readers take are judged from the rows the detection reads; the
 // rest are read whole.
 TDetectionResult RunDetectionJob(const std::string& path) {
@@ -96,10 +103,12 @@ TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, T
                 "no scan pattern found (confidence " + Confidence(found.Confidence) + ")";
         }
     }
-    if (options.DetectPhase && !phaseFound) {
-        const auto resolution = options.Resolution ? options.Resolution : guess.Resolution;
+    if (phaseFound) return guess;
+    const auto resolution = options.Resolution ? options.Resolution : guess.Resolution;
+    if (options.DetectPhase)
         guess.Unfound = JoinedWarnings(guess.Unfound, FindPhase(picture, resolution, guess));
-    }
+    else if (PhaseAsksPixels(options, guess) && !FindPhase(picture, resolution, guess).empty())
+        guess.PhaseFrom = TSettingSource::PixelsShowNone;  // as "auto" does, without a word
     return guess;
 }
 

@@ -18,6 +18,9 @@ TScanPattern DetectScanPattern(const TInputImage& input);
 
 // "1km phase 7 confidence 0.93" or "none confidence 0.12".
 std::string DetectionText(const TScanPattern& found);
+// The same with the row the first whole scan starts at, where there is one: "1km phase 7
+// confidence 0.93, first whole scan at row 3".
+std::string DetectionLine(const TScanPattern& found);
 
 struct TDetectionResult {
     TScanPattern Found;
@@ -27,8 +30,10 @@ struct TDetectionResult {
 // Reads one file and looks for its scan pattern. Never raises for a fault of the file.
 TDetectionResult RunDetectionJob(const std::string& path);
 
-// The guess with what the detection asked for in options found in its place. Where it
-// finds nothing the guess stands, and its Unfound says so.
+// The guess with what the detection asked for in options found in its place, and the
+// phase where nothing names it. Where "detect" finds nothing the guess stands, and its
+// Unfound says so; where the phase was asked without it, the default stands, and its
+// source says the pixels showed none.
 TScanGuess DetectedGuess(const TInputImage& input, const TJobOptions& options, TScanGuess guess);
 TScanGuess DetectedGuess(const TScanRows& picture, const TJobOptions& options, TScanGuess guess);
 

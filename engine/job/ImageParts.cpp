@@ -88,7 +88,7 @@ std::vector<TRowRange> ResultRanges(const TCorrectionSettings& settings, int hei
     const int scan = ScanHeight(settings.Resolution).value_or(1);
     const int step = rows > 0 ? std::max(scan, (rows + scan / 2) / scan * scan) : height;
     // The first band that begins at or below the top row.
-    const int start = ((-settings.Phase) % scan + scan) % scan;
+    const int start = FirstWholeScanRow(settings.Phase, scan);
     std::vector<TRowRange> spans;
     int first = 0;
     for (int end = start + step; end < height; end += step) {

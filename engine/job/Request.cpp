@@ -86,6 +86,8 @@ std::string_view SourceName(TSettingSource source) {
             return "kept";
         case TSettingSource::Default:
             return "default";
+        case TSettingSource::PixelsShowNone:
+            return "default: the pixels show none";
     }
     return "";
 }

@@ -24,7 +24,7 @@ enum class TGuessRule { Window, Batch };
 
 struct TJobOptions {
     std::optional<TResolution> Resolution;  // none: guessed from the file, from "250m"
-    std::optional<int> Phase;               // none: the file's own, else DefaultPhase
+    std::optional<int> Phase;  // none: the file's own, else the pixels', else DefaultPhase
     // Found in the pixels where they show it, else as without; the class found brings
     // its phase unless Phase is given.
     bool DetectClass = false;
@@ -59,9 +59,20 @@ void ParseFormatText(std::string_view text, TJobOptions& options);
 void ParseCreationOption(std::string_view text, TJobOptions& options);
 void ParseBandText(std::string_view text, TJobOptions& options);
 
-// Where a setting came from.
-enum class TSettingSource { Given, Name, Width, Level1BField, Pixels, Kept, Default };
-// "given", "name", "width", "field", "pixels", "kept", "default".
+// Where a setting came from. PixelsShowNone: the default, where the pixels were asked
+// and showed none.
+enum class TSettingSource {
+    Given,
+    Name,
+    Width,
+    Level1BField,
+    Pixels,
+    Kept,
+    Default,
+    PixelsShowNone
+};
+// "given", "name", "width", "field", "pixels", "kept", "default", "default: the pixels
+// show none".
 std::string_view SourceName(TSettingSource source);
 
 struct TChosenSettings {

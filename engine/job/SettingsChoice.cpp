@@ -46,8 +46,15 @@ bool AutoAsksPixels(const TJobOptions& options, const TScanGuess& guess) {
            guess.ClassFrom == TSettingSource::Default;
 }
 
+bool PhaseAsksPixels(const TJobOptions& options, const TScanGuess& guess) {
+    return options.Guess == TGuessRule::Batch && !options.Phase && !options.DetectPhase &&
+           guess.PhaseFrom == TSettingSource::Default &&
+           ScanHeight(options.Resolution ? options.Resolution : guess.Resolution).has_value();
+}
+
 bool NeedsPixels(const TJobOptions& options, const TScanGuess& guess) {
-    return options.DetectClass || options.DetectPhase || AutoAsksPixels(options, guess);
+    return options.DetectClass || options.DetectPhase || AutoAsksPixels(options, guess) ||
+           PhaseAsksPixels(options, guess);
 }
 
 TChosenSettings ChooseSettings(const TJobOptions& options, const TScanGuess& guess) {

@@ -1,7 +1,8 @@
 #pragma once
 // Which class and phase a run uses, and where each came from: what the user gave, else
 // what the input suggests (a Level 1B field's name, a picture's name tags and width,
-// the pixels where asked), else the defaults.
+// the pixels: for the class where asked or where nothing else says, for the phase
+// where nothing names it), else the defaults.
 
 #include <optional>
 #include <string>
@@ -28,7 +29,11 @@ TScanGuess GuessScanPattern(const std::string& path, int width,
 // Whether "auto" asks the pixels: under the batch rule, where neither the name nor the
 // width said anything.
 bool AutoAsksPixels(const TJobOptions& options, const TScanGuess& guess);
-// Whether the settings of a run need the pixels: "detect" given, or AutoAsksPixels.
+// Whether the phase is asked of the pixels: under the batch rule, where neither the
+// options nor the input name it and the class in use has scans.
+bool PhaseAsksPixels(const TJobOptions& options, const TScanGuess& guess);
+// Whether the settings of a run need the pixels: "detect" given, AutoAsksPixels or
+// PhaseAsksPixels.
 bool NeedsPixels(const TJobOptions& options, const TScanGuess& guess);
 
 // The options where they say, else the guess, with the warning of what the detection

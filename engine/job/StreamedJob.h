@@ -7,9 +7,10 @@
 // only its reading knows what to do with them: BMP files that need one of the three
 // repairs, or the retry without their last two bytes, or whose headers it refuses; the
 // display-only BMP variants (1, 4, 16 and 32 bits, bit fields, run lengths); empty
-// images; science rasters whose class or phase is found in the pixels, which judges the
-// whole image's display stretch. A picture job that finds the scan pattern in the
-// pixels reads the file twice: once for the rows the detection judges, once for the run.
+// images; science rasters whose class or phase is found in the pixels (the phase is,
+// unless the options or the file name it), which judges the whole image's display
+// stretch. A picture job that finds the class or phase in the pixels reads the file
+// twice: once for the rows the detection judges, once for the run.
 
 #include "Plan.h"
 #include "Request.h"
