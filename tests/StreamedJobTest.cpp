@@ -216,6 +216,18 @@ TEST(StreamedJob, WritesWhatTheWholeImageJobWrites) {
     }
 }
 
+// The warning of a JPEG's run, the whole image's and the streamed one's alike.
+std::string WarningOfBothRuns(const TCase& picture, const std::vector<std::uint8_t>& bytes) {
+    TTempDir dir;
+    WriteFileBytes(dir.File("source.jpg"), bytes);
+    const TOutcome whole =
+        RunWhole(dir.File("source.jpg"), Options(picture, dir.File("whole.jpg")));
+    EXPECT_TRUE(whole.Job.Written) << whole.Job.Error;
+    ExpectSame(RunStreamed(dir.File("source.jpg"), Options(picture, dir.File("streamed.jpg")), 2),
+               whole);
+    return whole.Job.Warning;
+}
+
 // A file read all the same although damaged says so, both ways alike: a progressive
 // file cut anywhere after its first scan began, coded data the decoder warns of; a
 // file that lacks only its end marker is whole.
@@ -256,15 +268,7 @@ TEST(StreamedJob, DamageReadPastIsSaid) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTempDir dir;
-        WriteFileBytes(dir.File("source.jpg"), c.Bytes);
-        const TOutcome whole =
-            RunWhole(dir.File("source.jpg"), Options(picture, dir.File("whole.jpg")));
-        ASSERT_TRUE(whole.Job.Written) << whole.Job.Error;
-        ExpectSame(
-            RunStreamed(dir.File("source.jpg"), Options(picture, dir.File("streamed.jpg")), 2),
-            whole);
-        const std::string& said = whole.Job.Warning;
+        const std::string said = WarningOfBothRuns(picture, c.Bytes);
         if (c.Says.empty())
             EXPECT_EQ(said, "");
         else if (c.Says == "either")
@@ -318,15 +322,7 @@ TEST(StreamedJob, EveryFaultTheDecoderFindsIsSaid) {
         {"59 bytes before the end marker", stray, "extraneous bytes before marker 0xd9"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTempDir dir;
-        WriteFileBytes(dir.File("source.jpg"), c.Bytes);
-        const TOutcome whole =
-            RunWhole(dir.File("source.jpg"), Options(picture, dir.File("whole.jpg")));
-        ASSERT_TRUE(whole.Job.Written) << whole.Job.Error;
-        ExpectSame(
-            RunStreamed(dir.File("source.jpg"), Options(picture, dir.File("streamed.jpg")), 2),
-            whole);
-        const std::string& said = whole.Job.Warning;
+        const std::string said = WarningOfBothRuns(picture, c.Bytes);
         EXPECT_TRUE(said.starts_with("the file is damaged: ") ||
                     said.starts_with("the file ends early: "))
             << said;
