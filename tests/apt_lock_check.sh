@@ -57,6 +57,8 @@ grep -q "Unable to locate" "$work/out" || fail "apt's message is lost: $(cat "$w
 rm "$work/broken"
 
 echo 1000 >"$work/busy-update"
+BOWMEND_APT_LOCK_SECONDS=20  # four tries, not the hundred and twenty of ten minutes
 if run; then fail "a lock held for ever passes"; fi
+[ "$(wc -l <"$work/calls")" = 5 ] || fail "a lock held for ever is tried $(wc -l <"$work/calls") times"
 grep -q "Could not get lock" "$work/out" || fail "the lock's message is lost"
 echo "apt lock: ok"
