@@ -32,8 +32,12 @@ bool Lock(int handle) { return ::flock(handle, LOCK_EX | LOCK_NB) == 0; }
 
 std::vector<std::string> ScratchNamesIn(int parent) {
     std::vector<std::string> names;
-    DIR* listing = ::fdopendir(::openat(parent, ".", FolderMode));
-    if (!listing) return names;
+    const int handle = ::openat(parent, ".", FolderMode);
+    DIR* listing = handle < 0 ? nullptr : ::fdopendir(handle);
+    if (!listing) {
+        if (handle >= 0) ::close(handle);
+        return names;
+    }
     while (const dirent* entry = ::readdir(listing))
         if (entry->d_name[0] == '.' && atomicfile::IsTemporaryName(entry->d_name))
             names.emplace_back(entry->d_name);
@@ -41,24 +45,26 @@ std::vector<std::string> ScratchNamesIn(int parent) {
     return names;
 }
 
+// Whether the folder at name in parent is the one open in handle.
+bool StillAt(int parent, const std::string& name, int handle) {
+    struct stat there {};
+    struct stat held {};
+    return ::fstatat(parent, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(handle, &held) == 0 && there.st_dev == held.st_dev &&
+           there.st_ino == held.st_ino;
+}
+
 void RemoveAbandoned(int parent, const std::string& name) {
     const int handle = ::openat(parent, name.c_str(), FolderMode);
     if (handle < 0) return;
     struct stat info {};
-    if (::fstat(handle, &info) == 0 && info.st_uid == ::geteuid() && Lock(handle)) {
+    // Another run may have removed it between the open and the lock.
+    if (::fstat(handle, &info) == 0 && info.st_uid == ::geteuid() && Lock(handle) &&
+        StillAt(parent, name, handle)) {
         atomicfile::EmptyFolder(handle);
         ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
     }
     ::close(handle);
-}
-
-// Whether the folder at name in parent is the one open in handle.
-bool StillAt(int parent, const std::string& name, int handle) {
-    struct stat there {
-    }, held{};
-    return ::fstatat(parent, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(handle, &held) == 0 && there.st_dev == held.st_dev &&
-           there.st_ino == held.st_ino;
 }
 
 }  // namespace
