@@ -185,7 +185,7 @@ void TFormBowmend::CreateStatusLine() {
     StatusBarMain = new QStatusBar(this);
     StatusBarMain->setObjectName(QStringLiteral("StatusBarMain"));
     StatusBarMain->setSizeGripEnabled(false);
-    LabelStatus = new QLabel(StatusBarMain);
+    LabelStatus = new TStatusLine(StatusBarMain);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
     LabelStatus->setText(QStringLiteral(" "));
     LabelStatus->setContentsMargins(4, 0, 4, 0);

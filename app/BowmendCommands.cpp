@@ -134,6 +134,7 @@ void TFormBowmend::RemoveBowTie(bool full) {
         FHasResult = !FDestImage->Empty();
     }
     FResultSettings = settings;
+    FEarlierResultOf.clear();
     PicturesChanged();
 }
 

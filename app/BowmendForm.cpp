@@ -381,6 +381,8 @@ void TFormBowmend::resizeEvent(QResizeEvent* event) {
     LayOutChrome();
     ApplyAnchors();
     FormResize();
+    // A stale result's file name is shortened to the result view's new width.
+    UpdateDestLabel();
     if (FFitToWindow) ApplyFit();
 }
 

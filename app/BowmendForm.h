@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "StatusLine.h"
 #include "WindowDialogs.h"
 #include "engine/Display.h"
 #include "engine/Jobs.h"
@@ -46,6 +47,8 @@ std::string StartupFileName();
 std::string InstalledSampleName();
 // What the About box says: the version, the maker and the libraries the program runs on.
 QString AboutText();
+// The name the window gives a file: its own name, or its container's and the dataset's.
+QString ShownFileName(const std::string& path);
 
 class TFormBowmend : public QWidget {
     Q_OBJECT
@@ -66,7 +69,7 @@ public:
     QToolBar* ToolBarView;
     QWidget* PanelClient;
     QStatusBar* StatusBarMain;
-    QLabel* LabelStatus;
+    TStatusLine* LabelStatus;
     QMenu* MenuRecent;
     // View > Bands: the band shown as grey, or the bands shown as red, green and blue.
     QMenu* MenuBands;
@@ -212,7 +215,9 @@ private:
     void FillRecentMenu();
     // Which of the datasets of the file at path to open; empty when cancelled.
     std::string ChooseDataset(const std::string& path, const std::vector<TGdalDataset>& datasets);
-    void TakeScanPattern(const TInputImage& input);
+    // Sets the class and the phase a file was loaded with, where they are not kept, and
+    // says how they were chosen.
+    void TakeScanPattern(TChosenSettings chosen);
     void FillBandsMenu();
     void FillBandMenu(QMenu* menu, int channel);
     void MarkShownBands();
@@ -240,11 +245,12 @@ private:
     // The settings the window shows now, as a request and as a correction run takes them.
     TJobOptions ShownOptions(bool full) const;
     TCorrectionSettings ShownSettings(bool full) const;
-    // Whether the result shown was made with other settings than those shown now.
+    // Whether the result shown was made with other settings than those shown now, or
+    // of another file.
     bool ResultIsStale() const;
     void UpdateDestLabel();
     void UpdateTitle();
-    // What the pixels of a file that neither its name nor its width classify show,
+    // What the pixels of a picture that neither its name nor its width classify show,
     // offered in the status line; the selection stays the user's.
     void OfferDetection();
     // Process's writing: the reason of a failure shown; a folder that cannot be written
@@ -271,6 +277,9 @@ private:
     QString FReadWarning;
     // The settings the result shown was made with; none before the first run.
     std::optional<TCorrectionSettings> FResultSettings;
+    // The file whose result the result view still shows after another file was loaded;
+    // empty once Preview or Process has made one of the file shown.
+    std::string FEarlierResultOf;
     // The caption before any file's name.
     QString FCaption;
     // Science files: the samples behind the two views, which show them through FDisplay.

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "BowmendApplication.h"
@@ -38,6 +39,28 @@ std::string AbsolutePath(const std::string& path) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
+}
+
+// The window's rule for pictures: their name tags and width, and what these say
+// nothing of stays as the user left it.
+TChosenSettings PictureGuess(const TInputImage& input) {
+    const TScanGuess guess = GuessScanPattern(input.Path, input.Width(), TGuessRule::Window);
+    const auto kept = [](TSettingSource from) {
+        return from == TSettingSource::Default ? TSettingSource::Kept : from;
+    };
+    TChosenSettings chosen;
+    chosen.Settings.Resolution = guess.Resolution;
+    chosen.Settings.Phase = guess.Phase;
+    chosen.ClassFrom = kept(guess.ClassFrom);
+    chosen.PhaseFrom = kept(guess.PhaseFrom);
+    return chosen;
+}
+
+// Pictures keep the window's rule, which leaves the user's choice where the name and
+// the width say nothing; every other file is guessed as the command line guesses it,
+// from the pixels too.
+TChosenSettings ScanPatternOf(const TPlan& plan, const TInputImage& input) {
+    return input.IsSamples() ? ChooseSettingsFor(plan, input) : PictureGuess(input);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -130,7 +153,12 @@ std::string TFormBowmend::ChooseDataset(const std::string& path,
                            ? ShownPath(dataset.Name)
                            : QString::fromStdString(dataset.Description) + QStringLiteral("  —  ") +
                                  ShownPath(dataset.Name));
-    const auto picked = choices.indexOf(Dialogs.DatasetName(ShownPath(path), choices));
+    // Coordinates are rarely what a user opens a file to see.
+    const auto data = std::find_if(datasets.begin(), datasets.end(), [](const TGdalDataset& d) {
+        return !IsGeolocationField(d.Name);
+    });
+    const int first = data == datasets.end() ? 0 : int(data - datasets.begin());
+    const auto picked = choices.indexOf(Dialogs.DatasetName(ShownPath(path), choices, first));
     return picked < 0 ? std::string() : datasets[std::size_t(picked)].Name;
 }
 
@@ -174,13 +202,15 @@ void TFormBowmend::FillRecentMenu() {
 bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     TInputImage input;
     TSampleDisplay display;
+    TChosenSettings chosen;
     try {
         TBusyCursor cursor;
         TIdlePriorityScope priority(true);
         TPlan plan = PlanInput(fileName);
         ReadInput(plan, input);
-        // Science samples are shown through a picture of them, made before anything
-        // changes.
+        // The class and phase, and the picture science samples are shown through, are
+        // made before anything changes.
+        chosen = ScanPatternOf(plan, input);
         if (input.IsSamples()) {
             display = TSampleDisplay(input.Samples);
             display.Draw(input.Samples, input.Image);
@@ -188,7 +218,7 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     } catch (const EFileNotFound&) {
         return false;
     }
-    TakeScanPattern(input);
+    TakeScanPattern(chosen);
     FReadWarning = QString::fromStdString(InputWarning(input));
     FSourceImage->Swap(input.Image);
     FSourceImage->Modified();
@@ -200,8 +230,10 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     FDisplay = std::move(display);
     FDestImage->SetWidth(FSourceImage->Width());
     FDestImage->SetHeight(FSourceImage->Height());
+    // What fits of the result before stays in view until the next run, marked as the
+    // other file's.
+    if (FHasResult) FEarlierResultOf = FSourceFileName;
     FSourceFileName = fileName;
-    // What the result view holds now belongs to the file before.
     FHasResult = false;
     FResultSettings.reset();
     FDetection.clear();
@@ -212,27 +244,18 @@ bool TFormBowmend::LoadImageFile(const std::string& fileName) {
     return true;
 }
 
-// Level 1B fields name their class and phase; other files keep the window's rule,
-// which leaves the user's choice where the name and the width say nothing.
-void TFormBowmend::TakeScanPattern(const TInputImage& input) {
-    TScanGuess guess = GuessScanPattern(input.Path, input.Width(), TGuessRule::Window);
-    const auto kept = [](TSettingSource from) {
-        return from == TSettingSource::Default ? TSettingSource::Kept : from;
-    };
-    guess.ClassFrom = kept(guess.ClassFrom);
-    guess.PhaseFrom = kept(guess.PhaseFrom);
-    if (guess.ClassFrom != TSettingSource::Kept)
-        ComboBoxResolution->setCurrentIndex(IndexOf(guess.Resolution));
-    if (guess.PhaseFrom != TSettingSource::Kept) UpDownPhasing->SetPosition(guess.Phase);
-    TChosenSettings chosen;
+void TFormBowmend::TakeScanPattern(TChosenSettings chosen) {
+    if (chosen.ClassFrom != TSettingSource::Kept)
+        ComboBoxResolution->setCurrentIndex(IndexOf(chosen.Settings.Resolution));
+    if (chosen.PhaseFrom != TSettingSource::Kept) UpDownPhasing->SetPosition(chosen.Settings.Phase);
+    const std::string warning = chosen.Warning;
     chosen.Settings = ShownSettings(true);
-    chosen.ClassFrom = guess.ClassFrom;
-    chosen.PhaseFrom = guess.PhaseFrom;
-    FChoice = QString::fromStdString(ChoiceText(chosen));
+    FChoice = QString::fromStdString(JoinedWarnings(ChoiceText(chosen), warning));
 }
 
 // Only where the name and the width said nothing: their answer stands otherwise.
 void TFormBowmend::OfferDetection() {
+    if (ShowsSamples()) return;
     const TScanGuess guess =
         GuessScanPattern(FSourceFileName, FSourceImage->Width(), TGuessRule::Window);
     if (guess.ClassFrom != TSettingSource::Default || FSourceImage->Empty()) return;
@@ -244,13 +267,16 @@ void TFormBowmend::OfferDetection() {
                  QStringLiteral("; Ctrl+D applies it");
 }
 
-void TFormBowmend::UpdateTitle() {
-    const auto dataset = ParseDatasetName(FSourceFileName);
+QString ShownFileName(const std::string& path) {
+    const auto dataset = ParseDatasetName(path);
     const std::string name = dataset ? ExtractFileName(dataset->Container) + ":" + dataset->Dataset
-                                     : ExtractFileName(FSourceFileName);
-    setWindowTitle(name.empty()
-                       ? FCaption
-                       : QFile::decodeName(name.c_str()) + QStringLiteral(" - ") + FCaption);
+                                     : ExtractFileName(path);
+    return QFile::decodeName(name.c_str());
+}
+
+void TFormBowmend::UpdateTitle() {
+    const QString name = ShownFileName(FSourceFileName);
+    setWindowTitle(name.isEmpty() ? FCaption : name + QStringLiteral(" - ") + FCaption);
 }
 
 }  // namespace bowmend

@@ -1,10 +1,12 @@
 // The status line: the image size, the pixel under the pointer in both images, the
-// class, the phase and the zoom.
+// class, the phase, the zoom, and what the views show.
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -81,42 +83,70 @@ QString SamplesText(const TSampleImage& image, QPoint p, const std::vector<int>&
     return values.join(QStringLiteral(", "));
 }
 
+// How long each part of the status line holds out where the line is too narrow: what
+// is shown nowhere else before what the controls and the result's label show as well.
+enum TStatusWeight : int {
+    ClassAndPhaseWeight,  // the controls below show them
+    ShownWeight,          // the source in the result's place, a stale result: so does the label
+    ZoomWeight,
+    SizeWeight,
+    OfferWeight,
+    ChoiceWeight,
+    WarningWeight,
+    PointerWeight,
+};
+
+QString MarkedResult(const QString& name) {
+    return QStringLiteral("Processed image (out of date, from %1)").arg(name);
+}
+
 }  // namespace
 
 void TFormBowmend::UpdateStatus() {
     const TExtBitmap& source = *FSourceImage;
     const TExtBitmap& result = *FDestImage;
-    QStringList parts;
+    std::vector<TStatusPart> parts;
+    QString size;
     if (source.Empty()) {
-        parts.append(QStringLiteral("No image"));
+        size = QStringLiteral("No image");
     } else if (result.Width() != source.Width() || result.Height() != source.Height()) {
-        parts.append(SizeText(source) + QStringLiteral(", result ") + SizeText(result));
+        size = SizeText(source) + QStringLiteral(", result ") + SizeText(result);
     } else {
-        parts.append(SizeText(source));
+        size = SizeText(source);
     }
-    if (ShowsSamples()) parts.back() += BandsText(FSourceSamples);
+    if (ShowsSamples()) size += BandsText(FSourceSamples);
+    parts.push_back({size, SizeWeight});
     if (FPointer && (Contains(source, *FPointer) || Contains(result, *FPointer)))
-        parts.append(QStringLiteral("x %1, y %2: source %3, result %4")
-                         .arg(FPointer->x())
-                         .arg(FPointer->y())
-                         .arg(PointedSource(*FPointer), PointedResult(*FPointer)));
+        parts.push_back({QStringLiteral("x %1, y %2: source %3, result %4")
+                             .arg(FPointer->x())
+                             .arg(FPointer->y())
+                             .arg(PointedSource(*FPointer), PointedResult(*FPointer)),
+                         PointerWeight});
     const QString resolution = ComboBoxResolution->currentIndex() < 0
                                    ? QStringLiteral("no class")
                                    : ComboBoxResolution->currentText();
-    parts.append(resolution + QStringLiteral(", phase ") +
-                 QString::number(UpDownPhasing->Position()) +
-                 (ActionNearest->isChecked() ? QStringLiteral(", nearest samples") : QString()));
-    if (!FDetection.isEmpty()) parts.append(FDetection);
-    parts.append(ZoomText(FZoom));
-    if (Comparing()) parts.append(QStringLiteral("showing the source"));
-    if (ResultIsStale()) parts.append(QStringLiteral("result out of date: Preview or Process"));
-    if (!FChoice.isEmpty() && !source.Empty()) parts.append(QStringLiteral("loaded as ") + FChoice);
-    if (!FReadWarning.isEmpty() && !source.Empty()) parts.append(FReadWarning);
-    LabelStatus->setText(parts.join(QStringLiteral(" \u00B7 ")));
+    parts.push_back(
+        {resolution + QStringLiteral(", phase ") + QString::number(UpDownPhasing->Position()) +
+             (ActionNearest->isChecked() ? QStringLiteral(", nearest samples") : QString()),
+         ClassAndPhaseWeight});
+    if (!FDetection.isEmpty()) parts.push_back({FDetection, OfferWeight});
+    parts.push_back({ZoomText(FZoom), ZoomWeight});
+    if (Comparing()) parts.push_back({QStringLiteral("showing the source"), ShownWeight});
+    if (!FEarlierResultOf.empty())
+        parts.push_back({QStringLiteral("result out of date, from %1: Preview or Process")
+                             .arg(ShownFileName(FEarlierResultOf)),
+                         ShownWeight});
+    else if (ResultIsStale())
+        parts.push_back({QStringLiteral("result out of date: Preview or Process"), ShownWeight});
+    if (!FChoice.isEmpty() && !source.Empty())
+        parts.push_back({QStringLiteral("loaded as ") + FChoice, ChoiceWeight});
+    if (!FReadWarning.isEmpty() && !source.Empty()) parts.push_back({FReadWarning, WarningWeight});
+    LabelStatus->SetParts(std::move(parts));
     UpdateDestLabel();
 }
 
 bool TFormBowmend::ResultIsStale() const {
+    if (!FEarlierResultOf.empty()) return true;
     if (!FHasResult || !FResultSettings) return false;
     const TCorrectionSettings shown = ShownSettings(FResultSettings->Full);
     const TCorrectionSettings& made = *FResultSettings;
@@ -124,12 +154,22 @@ bool TFormBowmend::ResultIsStale() const {
            shown.CorrectGeometry != made.CorrectGeometry || shown.Nearest != made.Nearest;
 }
 
-// The right view's label says what it shows: the source while comparing, and a result
-// that no longer matches the settings as such.
+// The right view's label says what it shows: the source while comparing, a result that
+// no longer matches the settings as such, and one of another file by that file's name,
+// shortened to the view's width.
 void TFormBowmend::UpdateDestLabel() {
-    const QString text = Comparing()       ? QStringLiteral("Source")
-                         : ResultIsStale() ? QStringLiteral("Processed image (out of date)")
-                                           : QStringLiteral("Processed image");
+    QString text = Comparing()       ? QStringLiteral("Source")
+                   : ResultIsStale() ? QStringLiteral("Processed image (out of date)")
+                                     : QStringLiteral("Processed image");
+    QString whole = text;
+    if (!Comparing() && !FEarlierResultOf.empty()) {
+        const QString name = ShownFileName(FEarlierResultOf);
+        const QFontMetrics metrics = LabelDestHelp->fontMetrics();
+        const int room = ScrollBoxDest->width() - metrics.horizontalAdvance(MarkedResult({}));
+        whole = MarkedResult(name);
+        text = MarkedResult(metrics.elidedText(name, Qt::ElideMiddle, std::max(room, 0)));
+    }
+    LabelDestHelp->setToolTip(whole == text ? QString() : whole);
     if (LabelDestHelp->text() == text) return;
     LabelDestHelp->setText(text);
     LabelDestHelp->adjustSize();

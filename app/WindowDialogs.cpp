@@ -67,12 +67,12 @@ TWindowDialogs ToolkitDialogs(QWidget* parent) {
                                                           suggested, filters.join(";;"), &picked);
         return TSaveAnswer{path, static_cast<int>(filters.indexOf(picked))};
     };
-    dialogs.DatasetName = [parent](const QString& file, const QStringList& datasets) {
+    dialogs.DatasetName = [parent](const QString& file, const QStringList& datasets, int current) {
         bool ok = false;
         const QString picked = QInputDialog::getItem(
             parent, QStringLiteral("Open Dataset"),
             QFileInfo(file).fileName() + QStringLiteral(" holds several datasets. Open:"), datasets,
-            0, false, &ok);
+            current, false, &ok);
         return ok ? picked : QString();
     };
     dialogs.JpegQuality = [parent](int suggested) -> std::optional<int> {

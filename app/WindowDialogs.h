@@ -26,8 +26,10 @@ struct TWindowDialogs {
     // Where and as what to save, starting from the suggested path; science samples
     // and pictures are offered their own formats.
     std::function<TSaveAnswer(const QString& suggested, bool samples)> SaveFileName;
-    // Which of the datasets a file holds to open; empty when cancelled.
-    std::function<QString(const QString& file, const QStringList& datasets)> DatasetName;
+    // Which of the datasets a file holds to open, offering the one at current first;
+    // empty when cancelled.
+    std::function<QString(const QString& file, const QStringList& datasets, int current)>
+        DatasetName;
     // A JPEG quality from 1 to 100; none when cancelled.
     std::function<std::optional<int>(int suggested)> JpegQuality;
     std::function<void(const QString& title, const QString& text)> About;

@@ -22,6 +22,7 @@ TJobOptions JobOptions(const TArrayOptions& given) {
     if (!given.Format.empty()) ParseFormatText(given.Format, options);
     for (const std::string& option : given.CreationOptions) ParseCreationOption(option, options);
     for (const int band : given.Bands) ParseBandText(std::to_string(band), options);
+    options.OutputFolder = given.OutputFolder;
     return options;
 }
 
@@ -52,11 +53,41 @@ py::array ArrayOf(const TInputImage& input, TCorrectedImage&& result, const py::
                           input.Image.PixelFormat() == TPixelFormat::pf8bit);
 }
 
-py::dict NoteOf(const TCorrectionSettings& settings) {
+// The processing note, and the choice as correct_file's chosen says it.
+py::dict NoteOf(const TChosenSettings& chosen) {
     py::dict note;
-    for (const TMetadataItem& item : ProcessingNote(settings))
+    for (const TMetadataItem& item : ProcessingNote(chosen.Settings))
         note[py::str("BOWMEND_" + item.Key)] = item.Value;
+    note["BOWMEND_CHOSEN"] = ChoiceText(chosen);
     return note;
+}
+
+// A phase nobody gave is the one the pixels show for the class in use, as for files.
+void FindUngivenPhase(const TJobOptions& job, const TInputImage& input, TChosenSettings& chosen) {
+    if (job.Phase || chosen.PhaseFrom != TSettingSource::Default ||
+        !ScanHeight(chosen.Settings.Resolution))
+        return;
+    TJobOptions asked;
+    asked.Resolution = chosen.Settings.Resolution;
+    asked.DetectPhase = true;
+    const TScanGuess found = DetectedGuess(input, asked, {});
+    if (found.PhaseFrom != TSettingSource::Pixels) return;
+    chosen.Settings.Phase = found.Phase;
+    chosen.PhaseFrom = TSettingSource::Pixels;
+}
+
+// What an array without attributes has no place to record: a class or a phase that
+// matters which neither the options, the width nor the pixels decided. Empty where
+// they did, or where the detection asked for has said so already.
+std::string UndecidedChoice(const TChosenSettings& chosen) {
+    const bool phaseMatters = ScanHeight(chosen.Settings.Resolution).has_value();
+    const bool phaseDecided =
+        chosen.PhaseFrom == TSettingSource::Given || chosen.PhaseFrom == TSettingSource::Pixels;
+    if (!chosen.Warning.empty() ||
+        (chosen.ClassFrom != TSettingSource::Default && (phaseDecided || !phaseMatters)))
+        return {};
+    return "the pixels show no scan pattern, so corrected as " + ChoiceText(chosen) +
+           " (give resolution and phase to choose)";
 }
 
 // Said where the package's public function was called, the frame above the one that
@@ -75,6 +106,8 @@ void CheckPictureResult(const py::array& array, const TJobOptions& job,
     if (job.DetectClass || !IsPictureArray(array) || special.Any()) return;
     const auto height = array.shape(0), width = array.shape(1);
     if (height < 1 || width < 1 || height > INT_MAX || width > INT_MAX) return;
+    // Geometry widens by the class, which the pixels may yet say.
+    if (job.Geometry && AutoAsksPixels(job, GuessScanPattern("", static_cast<int>(width)))) return;
     TJobOptions sized = job;
     sized.DetectPhase = false;  // the phase does not change the result's size
     const TPlan plan = PlanImage("", TImageKind::Bmp, sized);
@@ -93,10 +126,12 @@ py::tuple Correct(const py::array& array, const TArrayOptions& options) {
     {
         py::gil_scoped_release released;
         chosen = ChooseSettingsFor(plan, input);
+        FindUngivenPhase(job, input, chosen);
         CorrectInput(input, chosen.Settings, BatchHooks(options.Threads), result);
     }
     Warn(chosen.Warning);
-    return py::make_tuple(ArrayOf(input, std::move(result), array), NoteOf(chosen.Settings));
+    return py::make_tuple(ArrayOf(input, std::move(result), array), NoteOf(chosen),
+                          UndecidedChoice(chosen));
 }
 
 py::tuple Detect(const py::array& array, std::optional<double> fill, TValidRange validRange) {
@@ -145,15 +180,22 @@ std::vector<std::optional<py::str>> BatchConflicts(const std::vector<std::string
         entries = PlanBatch(paths, job, 0);
     }
     std::vector<std::optional<py::str>> conflicts;
-    for (const TBatchEntry& entry : entries)
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TBatchEntry& entry = entries[i];
+        if (entry.ErrorKind == TErrorKind::Usage)
+            throw Exception(paths[i] + ": " + entry.Error, TErrorKind::Usage);
         conflicts.push_back(entry.Conflict ? std::optional(FileSystemText(entry.Error))
                                            : std::nullopt);
+    }
     return conflicts;
 }
 
+py::str AbsoluteName(const std::string& name) { return FileSystemText(AbsoluteInputName(name)); }
+
 py::dict PlanParts(int width, int height, int rows, const TArrayOptions& options) {
     const TPlan plan = PlanImage("", TImageKind::GeoTIFF, JobOptions(options));
-    const TCorrectionSettings settings = ChooseSettingsForWidth(plan, width).Settings;
+    const TChosenSettings chosen = ChooseSettingsForWidth(plan, width);
+    const TCorrectionSettings& settings = chosen.Settings;
     py::list parts;
     for (const TRowRange range : ResultRanges(settings, height, rows)) {
         const TRowRange source = SourceRowsFor(settings, width, height, range);
@@ -165,7 +207,7 @@ py::dict PlanParts(int width, int height, int rows, const TArrayOptions& options
                             : py::object(py::none());
     answer["phase"] = settings.Phase;
     answer["width"] = ResultWidth(width, settings);
-    answer["note"] = NoteOf(settings);
+    answer["note"] = NoteOf(chosen);
     answer["parts"] = parts;
     return answer;
 }

@@ -26,9 +26,12 @@ struct TArrayOptions {
     std::string Format;  // empty: from the output's name
     std::vector<std::string> CreationOptions;
     std::vector<int> Bands;
+    std::string OutputFolder;  // empty: results beside their inputs
 };
 
-// (corrected array, processing note as a dict of "BOWMEND_" names).
+// (corrected array, processing note as a dict of "BOWMEND_" names with the choice as
+// BOWMEND_CHOSEN, what was left to the defaults that an array without attributes
+// should hear of, or "").
 py::tuple Correct(const py::array& array, const TArrayOptions& options);
 // (resolution or None, phase or None, confidence).
 py::tuple Detect(const py::array& array, std::optional<double> fill, TValidRange validRange);
@@ -39,12 +42,16 @@ py::tuple CorrectFile(const std::string& path, const std::string& output,
                       const TArrayOptions& options);
 // Which files of a batch must not run because of their outputs (see PlanBatch), before
 // any runs: the reason for each such file, none for the others, whose own failures,
-// if any, their runs report.
+// if any, their runs report. Raises the usage error of a request that no file can
+// change (an output format or creation options a file cannot be written with), as
+// the command line runs nothing then.
 std::vector<std::optional<py::str>> BatchConflicts(const std::vector<std::string>& paths,
                                                    const TArrayOptions& options);
 
 // Text that may hold file names, as os.fsdecode reads the bytes.
 py::str FileSystemText(const std::string& text);
+// The name of the input that a worker in another folder reads (AbsoluteInputName).
+py::str AbsoluteName(const std::string& name);
 
 // How an image of this size is corrected a part at a time: a dict of "resolution",
 // "phase", "width" (of the result), "note" and "parts", a list of (first, last,

@@ -60,7 +60,8 @@ void DefineOptions(py::module_& m) {
         .def_readwrite("threads", &TArrayOptions::Threads)
         .def_readwrite("format", &TArrayOptions::Format)
         .def_readwrite("creation_options", &TArrayOptions::CreationOptions)
-        .def_readwrite("bands", &TArrayOptions::Bands);
+        .def_readwrite("bands", &TArrayOptions::Bands)
+        .def_readwrite("output_dir", &TArrayOptions::OutputFolder);
 }
 
 }  // namespace
@@ -100,6 +101,7 @@ PYBIND11_MODULE(_bowmend, m) {
     m.def("detect", &Detect, py::arg("image"), py::arg("fill"), py::arg("valid_range"));
     m.def("correct_file", &CorrectFile, py::arg("path"), py::arg("output"), py::arg("options"));
     m.def("batch_conflicts", &BatchConflicts, py::arg("paths"), py::arg("options"));
+    m.def("absolute_name", &AbsoluteName, py::arg("name"));
     m.def("plan_parts", &PlanParts, py::arg("width"), py::arg("height"), py::arg("rows"),
           py::arg("options"));
     m.def("correct_part", &CorrectPart, py::arg("image"), py::arg("top"), py::arg("height"),

@@ -1,8 +1,12 @@
-// What file names decide: acceptance, reading, the class guess and the output name.
+// What file names decide: acceptance, reading, the class guess, the output name and the
+// name another folder reads an input by.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestFiles.h"
+#include "engine/job/DatasetNames.h"
 #include "engine/job/FileRules.h"
 #include "engine/job/Plan.h"
 #include "platform/Exceptions.h"
@@ -29,6 +33,28 @@ TEST(FileRules, AcceptedFilesAndHowTheyAreRead) {
     }
     EXPECT_EQ(UpperCaseAscii("a\xC3\xA9z"), "A\xC3\xA9Z");
     EXPECT_EQ(ExtractFileName("/a/b.c/name.ext"), "name.ext");
+}
+
+// A container's folder or file name that looks like a coordinate never makes its
+// fields one.
+TEST(FileRules, GeolocationFieldsByTheirLastPart) {
+    const struct {
+        const char* name;
+        bool geolocation;
+    } cases[] = {{"lat", true},
+                 {"LON", true},
+                 {"Latitude", true},
+                 {"longitude", true},
+                 {"NETCDF:\"granule.nc\":lat", true},
+                 {"HDF5:\"g.h5\"://geolocation_data/Longitude", true},
+                 {"HDF4_EOS:EOS_SWATH:\"MOD021KM.hdf\":MODIS_SWATH_Type_L1B:Latitude", true},
+                 {"NETCDF:\"lat/lon.nc\":sst", false},
+                 {"NETCDF:\"/data/lat:\":sea_surface_temperature", false},
+                 {"NETCDF:\"latitude.nc\":lat_bnds", false},
+                 {"platform", false},
+                 {"latency", false},
+                 {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsGeolocationField(c.name), c.geolocation) << c.name;
 }
 
 TEST(FileRules, ResolutionGuess) {
@@ -96,6 +122,26 @@ TEST(FileRules, ADeviceNamedAsTheOutputIsRefusedBeforeTheInputIsRead) {
             }
         }
     }
+}
+
+// The names a process in another folder reads the same inputs by.
+TEST(FileRules, InputNamesMadeAbsolute) {
+    const auto here = [](const char* relative) {
+        return (std::filesystem::current_path() / relative).lexically_normal().string();
+    };
+    const std::string l1b = ":MODIS_SWATH_Type_L1B:EV_250_RefSB";
+    struct Case {
+        std::string name, expected;
+    } cases[] = {
+        {"a/../scan.jpg", here("scan.jpg")},
+        {"/d/scan.jpg", "/d/scan.jpg"},
+        {R"(NETCDF:"sub/f.nc":sst)", "NETCDF:\"" + here("sub/f.nc") + "\":sst"},
+        {"HDF4_EOS:EOS_SWATH:\"f.hdf\"" + l1b,
+         "HDF4_EOS:EOS_SWATH:\"" + here("f.hdf") + "\"" + l1b},
+        {R"(NETCDF:"/d/f.nc":sst)", R"(NETCDF:"/d/f.nc":sst)"},
+        {R"(NETCDF:"https://x/a.nc":sst)", R"(NETCDF:"https://x/a.nc":sst)"},  // refused later
+    };
+    for (const Case& c : cases) EXPECT_EQ(AbsoluteInputName(c.name), c.expected) << c.name;
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
 
 #include "WindowFixture.h"
+#include "controls/qvrImage.h"
 #include "engine/job/ImageFiles.h"
 #include "settings/qvrCheckBox.h"
 #include "settings/qvrUpDown.h"
@@ -122,6 +126,122 @@ TEST_F(WindowFeedback, AnUnclassifiedFileIsOfferedWhatThePixelsShow) {
     form->ActionDetect->trigger();
     EXPECT_EQ(form->ComboBoxResolution->currentText(), "500m");
     EXPECT_EQ(form->UpDownPhasing->Position(), 13);
+}
+
+// What is left of the result of the file before stays in view until the next run, and
+// the view's label and the status line say whose result it is.
+TEST_F(WindowFeedback, AResultOfTheFileBeforeNamesThatFile) {
+    const auto form = Open();
+    form->OpenImageFile(WriteBmp("fresh.bmp", 60, 90));
+    EXPECT_EQ(form->LabelDestHelp->text(), "Processed image");
+    form->ButtonPreviewClick();
+    TExtBitmap earlier;
+    earlier.Assign(Probe::Dest(*form));
+    const struct {
+        const char* Name;
+        int Width, Height;
+    } next[] = {{"second.bmp", 50, 80}, {"third.bmp", 70, 40}};
+    for (const auto& n : next) {
+        SCOPED_TRACE(n.Name);
+        form->OpenImageFile(WriteBmp(n.Name, n.Width, n.Height, TPixelFormat::pf24bit, 2));
+        EXPECT_EQ(form->LabelDestHelp->text(), "Processed image (out of date, from fresh.bmp)");
+        EXPECT_TRUE(form->LabelStatus->WholeText().contains(
+            "result out of date, from fresh.bmp: Preview or Process"))
+            << form->LabelStatus->WholeText().toStdString();
+        const TExtBitmap& shown = Probe::Dest(*form);
+        ASSERT_EQ(shown.Width(), n.Width);
+        EXPECT_EQ(shown.Pixel(9, 39), earlier.Pixel(9, 39));
+    }
+    form->ActionCompare->setChecked(true);
+    EXPECT_EQ(form->LabelDestHelp->text(), "Source");
+    form->ActionCompare->setChecked(false);
+    form->ButtonPreviewClick();
+    EXPECT_EQ(form->LabelDestHelp->text(), "Processed image");
+    EXPECT_FALSE(form->LabelStatus->WholeText().contains("out of date"));
+
+    // A name too long for the view is shortened in the label, and whole in its tooltip.
+    const std::string longName = std::string(120, 'n') + ".bmp";
+    form->OpenImageFile(WriteBmp(longName, 20, 20));
+    form->ButtonPreviewClick();
+    form->OpenImageFile(WriteBmp("short.bmp", 20, 20));
+    EXPECT_EQ(form->LabelDestHelp->toolTip(),
+              "Processed image (out of date, from " + QString::fromStdString(longName) + ")");
+    EXPECT_TRUE(form->LabelDestHelp->text().contains("\u2026"));
+    EXPECT_LE(form->LabelDestHelp->width(), form->ScrollBoxDest->width());
+    form->ActionProcess->trigger();
+    EXPECT_EQ(form->LabelDestHelp->text(), "Processed image");
+    EXPECT_TRUE(form->LabelDestHelp->toolTip().isEmpty());
+}
+
+// A line too long for its room loses its lightest parts first, each cut after a whole
+// word or left out; one character counts one here.
+TEST(StatusLine, LosesTheLightestPartsFirstAndCutsAfterWholeWords) {
+    const std::vector<TStatusPart> parts = {{"100 x 101", 2},
+                                            {"x 3, y 4: source 7, result 8", 7},
+                                            {"250m, phase 3", 0},
+                                            {"100 %", 1},
+                                            {"loaded as 250m (kept) phase 3 (kept)", 4}};
+    const auto length = [](const QString& text) { return int(text.size()); };
+    const struct {
+        int Width;
+        QString Shown;
+    } cases[] = {
+        {103,
+         "100 x 101 \u00B7 x 3, y 4: source 7, result 8 \u00B7 250m, phase 3 \u00B7 100 % "
+         "\u00B7 loaded as 250m (kept) phase 3 (kept)"},
+        {102,
+         "100 x 101 \u00B7 x 3, y 4: source 7, result 8 \u00B7 250m, phase\u2026 \u00B7 100 "
+         "% \u00B7 loaded as 250m (kept) phase 3 (kept)"},
+        {90,
+         "100 x 101 \u00B7 x 3, y 4: source 7, result 8 \u00B7 100 % \u00B7 loaded as 250m "
+         "(kept) phase 3 (kept)"},
+        {60, "x 3, y 4: source 7, result 8 \u00B7 loaded as 250m (kept) phase\u2026"},
+        {20, "x 3, y 4: source 7\u2026"},
+        {1, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FittedStatus(parts, c.Width, length), c.Shown) << c.Width;
+}
+
+// At the designed size a long line shows the pointer's values whole, and the rest in
+// whole words as far as it goes, what is shown nowhere else first; the tooltip has all
+// of it.
+TEST_F(WindowFeedback, AStatusLineTooLongForTheWindowKeepsWholeWords) {
+    const auto form = Open();
+    ResizeClient(*form, TFormBowmend::DesignClientWidth, TFormBowmend::DesignClientHeight);
+    form->OpenImageFile(WriteBmp("a-first-pass-over-the-sea-with-a-long-name.bmp", 60, 90));
+    form->ButtonPreviewClick();
+    form->OpenImageFile(WriteBmp("the-second-pass-over-land-with-a-long-name.bmp", 50, 80));
+    const QPointF at(10.5, 10.5);
+    QMouseEvent move(QEvent::MouseMove, at, form->ImageSource->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->ImageSource, &move);
+
+    const TStatusLine& line = *form->LabelStatus;
+    const QString whole = line.WholeText(), shown = line.text();
+    ASSERT_NE(shown, whole) << "the line fits: make it longer";
+    EXPECT_EQ(line.toolTip(), whole);
+    EXPECT_LE(line.fontMetrics().horizontalAdvance(shown), line.contentsRect().width());
+    const QString separator = " \u00B7 ";
+    const QStringList wholeParts = whole.split(separator);
+    qsizetype next = 0;
+    for (const QString& part : shown.split(separator)) {
+        SCOPED_TRACE(part.toStdString());
+        const bool cut = part.endsWith("\u2026");
+        const QString head = cut ? part.chopped(1) : part;
+        while (next < wholeParts.size() && !wholeParts[next].startsWith(head)) ++next;
+        ASSERT_LT(next, wholeParts.size()) << "not a part of " << whole.toStdString();
+        const QString& from = wholeParts[next++];
+        if (!cut) {
+            EXPECT_EQ(part, from);
+        } else {
+            ASSERT_LT(head.size(), from.size());
+            EXPECT_TRUE(QString(" ,;:").contains(from[head.size()])) << "cut inside a word";
+        }
+    }
+    EXPECT_TRUE(shown.contains("x 10, y 10: source "));
+    // What the controls and the result's label show as well goes first.
+    EXPECT_TRUE(shown.contains("loaded as ")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("250m, phase 3")) << shown.toStdString();
 }
 
 }  // namespace

@@ -45,8 +45,10 @@ std::unique_ptr<TFormBowmend> TWindowFixture::Open() {
         Asked.append((samples ? "save samples as " : "save as ") + suggested);
         return SaveAnswer;
     };
-    form->Dialogs.DatasetName = [this](const QString& file, const QStringList& datasets) {
+    form->Dialogs.DatasetName = [this](const QString& file, const QStringList& datasets,
+                                       int current) {
         Asked.append("dataset of " + file + ": " + datasets.join(", "));
+        DatasetOffered = current;
         // The answer names the dataset; the dialog gives back the whole line it showed.
         for (const QString& line : datasets)
             if (!DatasetAnswer.isEmpty() && line.endsWith(DatasetAnswer)) return line;

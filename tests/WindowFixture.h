@@ -65,7 +65,8 @@ protected:
     // What the window's dialogs answer, and what they were asked with.
     QString OpenAnswer;
     TSaveAnswer SaveAnswer;
-    QString DatasetAnswer;  // the name of the dataset to pick
+    QString DatasetAnswer;    // the name of the dataset to pick
+    int DatasetOffered = -1;  // the one the dataset dialog offered first
     std::optional<int> QualityAnswer = JpegQuality;
     QStringList Asked;
 };

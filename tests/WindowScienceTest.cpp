@@ -26,7 +26,11 @@
 #include "raster/gdal/GDALFiles.h"
 #include "settings/qvrCheckBox.h"
 #include "settings/qvrUpDown.h"
+#include "tools/Swath.h"
 
+#ifndef BOWMEND_SOURCE_DIR
+#define BOWMEND_SOURCE_DIR "."
+#endif
 #ifndef BOWMEND_L1BGEN
 #define BOWMEND_L1BGEN ""
 #endif
@@ -163,16 +167,16 @@ TEST_F(WindowScience, TheStatusLineNamesTheSamplesUnderThePointer) {
     };
     for (const auto& c : cases) {
         MovePointer(form->ImageSource, c.Pixel, 2);
-        EXPECT_TRUE(form->LabelStatus->text().startsWith(
+        EXPECT_TRUE(form->LabelStatus->WholeText().startsWith(
             QString("100 x 101, 1 band of uint16 \u00B7 x %1, y %2: %3 \u00B7 ")
                 .arg(c.Pixel.x())
                 .arg(c.Pixel.y())
                 .arg(c.Source)))
-            << form->LabelStatus->text().toStdString();
+            << form->LabelStatus->WholeText().toStdString();
     }
     form->ActionNearest->setChecked(true);
-    EXPECT_TRUE(form->LabelStatus->text().contains(", nearest samples \u00B7"))
-        << form->LabelStatus->text().toStdString();
+    EXPECT_TRUE(form->LabelStatus->WholeText().contains(", nearest samples \u00B7"))
+        << form->LabelStatus->WholeText().toStdString();
 
     // Of more than four bands, the shown ones are named.
     TSampleImage six;
@@ -182,9 +186,9 @@ TEST_F(WindowScience, TheStatusLineNamesTheSamplesUnderThePointer) {
     form->ActionOpen->trigger();
     form->MenuBlueBand->actions()[5]->trigger();
     MovePointer(form->ImageSource, {1, 2}, 2);
-    EXPECT_TRUE(form->LabelStatus->text().startsWith(
+    EXPECT_TRUE(form->LabelStatus->WholeText().startsWith(
         "5 x 4, 6 bands of int8 \u00B7 x 1, y 2: source b1 0, b2 -10, b6 -50, result none"))
-        << form->LabelStatus->text().toStdString();
+        << form->LabelStatus->WholeText().toStdString();
 }
 
 // Three bands whose values grow along x, along y, and nowhere (a constant).
@@ -548,7 +552,9 @@ TEST_F(WindowScience, AFileOfSeveralDatasetsOpensTheOneTheUserPicks) {
     EXPECT_EQ(Asked, (QStringList{"open in ", asked, "open in ", asked}));
     EXPECT_EQ(Probe::SourceFileName(*form), second.toStdString());
     EXPECT_EQ(Probe::SourceSamples(*form).Sample(0, 5, 0), -14);
-    EXPECT_EQ(form->ComboBoxResolution->currentText(), "500m");
+    // Neither the width nor the pixels of the field say a class: the command line's
+    // default, not the one selected before.
+    EXPECT_EQ(form->ComboBoxResolution->currentText(), "250m");
     // The dataset is what the recent list keeps, and the next dialog opens by its file.
     ASSERT_EQ(form->MenuRecent->actions().size(), 1);
     EXPECT_EQ(form->MenuRecent->actions()[0]->text(), "&1 " + second);
@@ -593,6 +599,103 @@ TEST_F(WindowScience, ALevel1BFieldSetsItsClassAndPhase) {
     options.Output = cli;
     ASSERT_TRUE(RunCorrectionJob(field, options, {}).Written);
     EXPECT_EQ(ReadFileBytes(output), ReadFileBytes(cli));
+}
+
+// A grey 500 m swath of a width no class has: only its pixels tell its class and phase.
+TSampleImage UnclassifiedSwath() {
+    tools::TSwathOptions options;
+    tools::SetResolution(options.Model, "500m");
+    options.Rows = 240;
+    options.Phase = 13;
+    options.Supersample = 1;
+    options.Width = 1000;
+    options.Grey = true;
+    TExtBitmap picture;
+    tools::MakeSwath(options, picture);
+    TSampleImage samples;
+    samples.Allocate(picture.Width(), picture.Height(), 1, TSampleType::UInt8);
+    for (int y = 0; y < picture.Height(); ++y)
+        std::copy_n(picture.ScanLine(y), picture.Width(), samples.Row(0, y));
+    return samples;
+}
+
+// Every file but a BMP or JPEG picture opens with the class and phase the command line
+// chooses for it, from the width or the pixels, whatever was selected before; the
+// status line says where each came from, in the command line's words.
+TEST_F(WindowScience, AScienceFileOpensAsTheCommandLineClassesIt) {
+    const struct {
+        std::string Path;
+        const char* Class;
+        TSettingSource ClassFrom;
+    } cases[] = {
+        // The real Terra granule: 1354 columns, a 1 km swath's width.
+        {std::string(BOWMEND_SOURCE_DIR) + "/tests/data/terra_20110821_1115.png", "1km",
+         TSettingSource::Width},
+        {Write("unclassified.tif", UnclassifiedSwath()), "500m", TSettingSource::Pixels},
+    };
+    const auto form = Open();
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        form->ComboBoxResolution->setCurrentText("2km");
+        form->UpDownPhasing->SetPosition(7);
+        OpenAnswer = QString::fromStdString(c.Path);
+        form->ActionOpen->trigger();
+        ASSERT_TRUE(Errors.isEmpty()) << Errors.join("; ").toStdString();
+        TJobOptions options;
+        options.Output = Files.File("cli-choice-" + std::to_string(++run) + ".tif");
+        const TJobResult cli = RunCorrectionJob(c.Path, options, {});
+        ASSERT_TRUE(cli.Written) << cli.Error;
+        EXPECT_EQ(cli.Chosen.ClassFrom, c.ClassFrom);
+        EXPECT_EQ(form->ComboBoxResolution->currentText(), c.Class);
+        EXPECT_EQ(form->ComboBoxResolution->currentIndex(),
+                  IndexOf(cli.Chosen.Settings.Resolution));
+        EXPECT_EQ(form->UpDownPhasing->Position(), cli.Chosen.Settings.Phase);
+        EXPECT_TRUE(form->LabelStatus->WholeText().contains(
+            QString::fromStdString("loaded as " + ChoiceText(cli.Chosen))))
+            << form->LabelStatus->WholeText().toStdString() << "\n"
+            << ChoiceText(cli.Chosen);
+        // The choice is made; nothing is offered on top of it.
+        EXPECT_FALSE(form->LabelStatus->WholeText().contains("Ctrl+D"));
+    }
+}
+
+// Variables of the names given, 8 x 12 samples of 16 bits each, in that order.
+void WriteVariables(const std::string& path, const std::vector<std::string>& names) {
+    GDALAllRegister();
+    GDALDatasetUniquePtr file(
+        GetGDALDriverManager()->GetDriverByName("netCDF")->CreateMultiDimensional(
+            path.c_str(), nullptr, nullptr));
+    ASSERT_TRUE(file) << CPLGetLastErrorMsg();
+    const auto root = file->GetRootGroup();
+    const std::vector<std::shared_ptr<GDALDimension>> dimensions = {
+        root->CreateDimension("y", "", "", 8), root->CreateDimension("x", "", "", 12)};
+    const std::vector<std::int16_t> samples(8 * 12, 42);
+    for (const std::string& name : names) {
+        const auto variable =
+            root->CreateMDArray(name, dimensions, GDALExtendedDataType::Create(GDT_Int16));
+        ASSERT_TRUE(variable) << name;
+        const GUInt64 start[] = {0, 0};
+        const size_t count[] = {8, 12};
+        ASSERT_TRUE(variable->Write(start, count, nullptr, nullptr,
+                                    GDALExtendedDataType::Create(GDT_Int16), samples.data()));
+    }
+}
+
+// A swath file lists its coordinates beside its fields; the dialog offers the first
+// field that is not one.
+TEST_F(WindowScience, TheDatasetDialogOffersTheFirstFieldThatIsNoCoordinate) {
+    const std::string file = Files.File("swath.nc");
+    WriteVariables(file, {"lat", "Longitude", "sst", "quality"});
+    const auto form = Open();
+    OpenAnswer = QString::fromStdString(file);
+    form->ActionOpen->trigger();  // cancelled
+    const std::vector<TGdalDataset> datasets = DescribedDatasetsIn(file);
+    ASSERT_EQ(datasets.size(), 4u);
+    ASSERT_GE(DatasetOffered, 0);
+    ASSERT_LT(DatasetOffered, 4);
+    EXPECT_TRUE(datasets[std::size_t(DatasetOffered)].Name.ends_with(":sst"))
+        << datasets[std::size_t(DatasetOffered)].Name;
 }
 
 }  // namespace

@@ -212,26 +212,26 @@ TEST_F(WindowView, TheStatusLineNamesTheSizeThePixelUnderThePointerTheClassAndTh
         QMouseEvent move(QEvent::MouseMove, c.At, c.View->mapToGlobal(c.At), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(c.View, &move);
-        EXPECT_TRUE(form->LabelStatus->text().startsWith(c.Expected))
-            << form->LabelStatus->text().toStdString();
+        EXPECT_TRUE(form->LabelStatus->WholeText().startsWith(c.Expected))
+            << form->LabelStatus->WholeText().toStdString();
     }
     // A pointer that stays while the zoom changes is over another pixel then.
     Cursor = Over(form->ImageSource, {5, 7});
     form->SetZoom(1, QPoint(0, 0));
-    EXPECT_TRUE(form->LabelStatus->text().contains("x 5, y 7: source "))
-        << form->LabelStatus->text().toStdString();
+    EXPECT_TRUE(form->LabelStatus->WholeText().contains("x 5, y 7: source "))
+        << form->LabelStatus->WholeText().toStdString();
     form->SetZoom(2, QPoint(0, 0));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(form->ImageDest, &leave);
-    EXPECT_TRUE(
-        form->LabelStatus->text().startsWith("40 x 30 \u00B7 4km, phase 7 \u00B7 200 % \u00B7 "))
-        << form->LabelStatus->text().toStdString();
+    EXPECT_TRUE(form->LabelStatus->WholeText().startsWith(
+        "40 x 30 \u00B7 4km, phase 7 \u00B7 200 % \u00B7 "))
+        << form->LabelStatus->WholeText().toStdString();
     form->CheckBoxCorrectGeometry->setChecked(true);
     form->ComboBoxResolution->setCurrentIndex(2);
     form->ButtonBowfixClick();
-    EXPECT_TRUE(form->LabelStatus->text().startsWith(
+    EXPECT_TRUE(form->LabelStatus->WholeText().startsWith(
         QString("40 x 30, result %1 x 30 \u00B7 1km, phase 7").arg(result.Width())))
-        << form->LabelStatus->text().toStdString();
+        << form->LabelStatus->WholeText().toStdString();
 }
 
 TEST_F(WindowView, MenusShortcutsAndTooltipsReachEveryCommand) {

@@ -26,6 +26,14 @@ std::string LastPart(const std::string& rest) {
     return cut == std::string::npos ? rest : rest.substr(cut + 1);
 }
 
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(NativePath(path), error);
+    if (error) return path;
+    const std::u8string text = absolute.lexically_normal().u8string();
+    return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 std::optional<TDatasetName> ParseDatasetName(const std::string& name) {
@@ -40,6 +48,15 @@ std::optional<TDatasetName> ParseDatasetName(const std::string& name) {
     return parsed;
 }
 
+std::string AbsoluteInputName(const std::string& name) {
+    const auto span = QuotedSpan(name);
+    if (!span || !ParseDatasetName(name)) return AbsolutePath(name);
+    const std::string container = name.substr(span->first, span->second - span->first);
+    // A URL stays as it is, to be refused where it is read.
+    if (container.find("://") != std::string::npos) return name;
+    return name.substr(0, span->first) + AbsolutePath(container) + name.substr(span->second);
+}
+
 std::optional<TResolution> Level1BClass(const std::string& dataset) {
     static const std::array<std::pair<const char*, TResolution>, 3> prefixes = {{
         {"EV_250_", TResolution::Class250m},
@@ -50,6 +67,13 @@ std::optional<TResolution> Level1BClass(const std::string& dataset) {
     for (const auto& [prefix, resolution] : prefixes)
         if (upper.rfind(prefix, 0) == 0) return resolution;
     return std::nullopt;
+}
+
+bool IsGeolocationField(const std::string& name) {
+    // The container's path, quoted, may hold ':' and '/' of its own.
+    const auto span = QuotedSpan(name);
+    const std::string field = LowerCaseAscii(LastPart(span ? name.substr(span->second + 1) : name));
+    return field == "lat" || field == "lon" || field == "latitude" || field == "longitude";
 }
 
 }  // namespace bowmend

@@ -76,6 +76,14 @@ std::string ResultFileName(const std::string& inputPath, TImageKind kind) {
     return StripFileExt(inputPath) + std::string(Extension(kind));
 }
 
+// The result's path: beside the input, or in the folder the options name.
+std::string ResultPath(const std::string& inputPath, TImageKind kind, const std::string& folder) {
+    const std::string beside = ResultFileName(inputPath, kind);
+    if (folder.empty()) return beside;
+    const bool separated = folder.back() == '/' || ExtractFileName(folder).empty();
+    return folder + (separated ? "" : "/") + ExtractFileName(beside);
+}
+
 // A result replaces only a regular file (or a link to one): a folder, a FIFO, a socket
 // or a device at the output's name stays as it is. Where the system keeps names for its
 // devices in every folder, those names are devices whatever the folder holds.
@@ -116,7 +124,8 @@ TPlan PlanFile(const std::string& path, const TJobOptions& options) {
     plan.Options = options;
     plan.OutputKind = OutputKindFor(plan.InputKind, options);
     CheckGdalOptions(plan.InputKind, plan.OutputKind, options);
-    plan.Output = options.Output.empty() ? ResultFileName(path, plan.OutputKind) : options.Output;
+    plan.Output = options.Output.empty() ? ResultPath(path, plan.OutputKind, options.OutputFolder)
+                                         : options.Output;
     CheckOutput(path, plan.Output);
     return plan;
 }
@@ -130,7 +139,7 @@ TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& opt
     CheckGdalOptions(plan.InputKind, plan.OutputKind, options);
     plan.Output = !options.Output.empty() ? options.Output
                   : name.empty()          ? std::string()
-                                          : ResultFileName(name, plan.OutputKind);
+                                          : ResultPath(name, plan.OutputKind, options.OutputFolder);
     if (!plan.Output.empty()) CheckOutput(name, plan.Output);
     return plan;
 }

@@ -33,6 +33,9 @@ struct TJobOptions {
     bool Preview = false;
     bool Nearest = false;  // copy the nearer source sample instead of blending
     std::string Output;    // empty: next to the input
+    // Where the result goes when Output is empty, by the name it has beside the input;
+    // empty: beside it.
+    std::string OutputFolder;
     int Quality = JpegQuality;
     TGuessRule Guess = TGuessRule::Batch;
     // GDAL's conventions for science results, as gdal_translate takes them: the format

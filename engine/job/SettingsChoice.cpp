@@ -9,6 +9,10 @@ namespace bowmend {
 
 namespace {
 
+// An image without a name is an array, which the module has always corrected as 1km
+// where nothing else decided; files start from 250m, as the window does.
+constexpr TResolution NamelessClass = TResolution::Class1km;
+
 std::string ClassText(std::optional<TResolution> resolution) {
     return resolution ? std::string(ResolutionName(*resolution)) : "none";
 }
@@ -32,7 +36,8 @@ TScanGuess GuessScanPattern(const std::string& path, int width, TGuessRule rule)
                     .PhaseFrom = TSettingSource::Level1BField};
     const TClassGuess guess = rule == TGuessRule::Window ? GuessClassFromFile(path, width)
                                                          : GuessClassBroadly(path, width);
-    if (!guess.Resolution) return {.Resolution = TResolution::Class250m};
+    if (!guess.Resolution)
+        return {.Resolution = path.empty() ? NamelessClass : TResolution::Class250m};
     return {.Resolution = guess.Resolution, .ClassFrom = guess.From};
 }
 

@@ -21,7 +21,7 @@ struct TScanGuess {
 };
 
 // MODIS Level 1B fields by their names; other inputs by the name tags and widths of
-// pictures under the rule given, else 250m.
+// pictures under the rule given, else 250m, or 1km for an image without a name.
 TScanGuess GuessScanPattern(const std::string& path, int width,
                             TGuessRule rule = TGuessRule::Batch);
 

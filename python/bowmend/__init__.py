@@ -1,6 +1,8 @@
 """Bowmend: remove the bow-tie effect from swath images of MODIS-type scanners.
 
-Images are numpy arrays or xarray DataArrays (a Dataset's variable is one).
+Images are numpy arrays (masked ones too) or xarray DataArrays (a Dataset's variable is
+one). The class and phase are guessed as bowmend-cli guesses them for files: the width,
+else the pixels, else 1km, and the phase the pixels show, else 3.
 
 - Pictures: uint8 of shape (rows, columns) for grey or (rows, columns, 3) for colour in
   red, green, blue order; their results are exactly what bowmend-cli writes for the
@@ -17,21 +19,24 @@ dimensions' names: the bands in "band", "bands" or "channel" (or the one dimensi
 is neither rows nor columns), rows and columns in "y" and "x", "rows" and "columns" or
 "along_track" and "cross_track", else the last two dimensions; the result keeps the
 dims, coords, name and attrs, with the processing note (BOWMEND_CLASS, BOWMEND_PHASE,
-BOWMEND_GEOMETRY, BOWMEND_NEAREST, BOWMEND_VERSION) in attrs. Geometry widens the
-rows, so the coordinates along the columns are dropped and BOWMEND_DROPPED_COORDS
-names them. A DataArray backed by dask is computed here; bowmend.dask.correct_array
-keeps it lazy.
+BOWMEND_GEOMETRY, BOWMEND_NEAREST, BOWMEND_VERSION) and what was chosen (BOWMEND_CHOSEN)
+in attrs; its _FillValue, missing_value and valid range are never blended. Geometry
+widens the rows, so the coordinates along the columns are dropped and
+BOWMEND_DROPPED_COORDS names them. A DataArray backed by dask is computed here;
+bowmend.dask.correct_array keeps it lazy.
 """
 
 from __future__ import annotations
 
 import os
+import warnings
 from collections import namedtuple
 from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence, Tuple, TypeVar, Union, cast
 
 from . import _bowmend, _checks
 from ._checks import RESOLUTIONS
 from ._layout import Layout
+from ._special import Special
 
 if TYPE_CHECKING:
     import numpy.typing as npt
@@ -86,7 +91,7 @@ def _engine_array(layout: Layout) -> Any:
     return data if data.dtype == native and data.dtype.isnative else data.astype(native)
 
 
-def correct(image: ImageT, resolution: str = "1km", phase: Union[int, str, None] = None,
+def correct(image: ImageT, resolution: str = "auto", phase: Union[int, str, None] = None,
             geometry: bool = False, preview: bool = False, *, nearest: bool = False,
             fill: Optional[float] = None, valid_range: Optional[Tuple[float, float]] = None,
             band_axis: BandAxis = None, threads: int = 0) -> ImageT:
@@ -97,27 +102,47 @@ def correct(image: ImageT, resolution: str = "1km", phase: Union[int, str, None]
     int16, uint32, int32, float32 or float64 of shape (rows, columns) or (rows, columns,
     bands), 1 to 64 bands, with the bands where band_axis says. Results of one band
     share the engine's memory and others may be strided (numpy.ascontiguousarray packs
-    them); with geometry the columns grow. resolution: one of RESOLUTIONS,
-    "detect" to find the class and its phase in the pixels, or "auto" to guess it from
-    the width as bowmend-cli does; phase: rows the first scan starts above the image, 0
-    to 39, "detect" to find it for the class, or None for 3 (or the phase a detected
-    class brings). Where the detection finds nothing, the image is corrected as with
-    "auto" and phase 3, with a UserWarning that says so. geometry: also stretch rows to
-    equal ground distances (the result is wider); preview: correct only the middle
-    scans; nearest: copy every sample from the nearer of its two source samples, never
-    blend (for categorical data); threads: 0 for one per core. fill: a value that
-    stands for no measurement; valid_range: (low, high), values outside it are special
-    too. Special values and NaN are never blended with real data, as in files that
-    declare them. band_axis: where a numpy array keeps its bands (default last), or a
+    them); with geometry the columns grow.
+
+    resolution: one of RESOLUTIONS; "auto" to guess it as bowmend-cli does, from the
+    width (5416 or 8192 for 250m, 2708 for 500m, 1354 for 1km, 677 for 2km), else from
+    the pixels where they show a scan pattern, else 1km; or "detect" to find the class
+    and its phase in the pixels. phase: rows the first scan starts above the image, 0 to
+    39, "detect" to find it for the class, or None for the phase the pixels show for the
+    class in use (or that a detected class brings), else 3. Where "detect" finds
+    nothing, the image is corrected as with "auto" and phase 3, with a UserWarning that
+    says so. What was chosen, and where each came from, is in a DataArray's attrs
+    (BOWMEND_CHOSEN, as correct_file's chosen says it); for a numpy array a UserWarning
+    says it where neither the width nor the pixels decided.
+
+    geometry: also stretch rows to equal ground distances (the result is wider);
+    preview: correct only the middle scans; nearest: copy every sample from the nearer
+    of its two source samples, never blend (for categorical data); threads: 0 for one
+    per core. band_axis: where a numpy array keeps its bands (default last), or a
     DataArray's band dimension by name or position (default found by name).
+
+    fill: a value that stands for no measurement; valid_range: (low, high), values
+    outside it are special too. Special values and NaN are never blended with real
+    data, as in files that declare them. Where fill or valid_range is not given, a
+    DataArray's own description gives it: _FillValue, else missing_value (in attrs or
+    encoding; samples of a second such value come out as the first), and valid_range,
+    or valid_min and valid_max. Packed data (scale_factor, add_offset) is corrected in
+    the type it is stored in, and keeps them. A numpy masked array's masked samples are
+    special too: the result is a masked array, masked where it holds them (the fill, or
+    a value no other sample holds, where none is named).
 
     Raises TypeError or ValueError naming the argument that is wrong.
     """
     layout = Layout(image, band_axis)
     options = _checks.options(resolution, phase, geometry, preview, nearest, fill, valid_range,
                               threads)
-    result, note = _bowmend.correct(_engine_array(layout), options)
-    return cast("ImageT", layout.restored(result, note))
+    special = Special(layout, options.fill, options.valid_range)
+    data = special.marked(_engine_array(layout))
+    options.fill, options.valid_range = special.fill, special.valid_range
+    result, note, undecided = _bowmend.correct(data, options)
+    if undecided and not layout.named:  # a DataArray keeps the choice in its attrs
+        warnings.warn(undecided, UserWarning, stacklevel=2)
+    return cast("ImageT", special.restored(layout.restored(result, note)))
 
 
 def detect(image: Image, *, fill: Optional[float] = None,
@@ -131,9 +156,9 @@ def detect(image: Image, *, fill: Optional[float] = None,
     they would show: the first band, or the first three, stretched to 8 bits without
     their special values."""
     layout = Layout(image, band_axis)
-    found = _bowmend.detect(_engine_array(layout), _checks.fill(fill),
-                            _checks.valid_range(valid_range))
-    return ScanPattern(*found)
+    special = Special(layout, _checks.fill(fill), _checks.valid_range(valid_range))
+    data = special.marked(_engine_array(layout))
+    return ScanPattern(*_bowmend.detect(data, special.fill, special.valid_range))
 
 
 PathName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]

@@ -146,6 +146,27 @@ def path(name: str, value: Any) -> str:
     return text
 
 
+def paths(value: Any) -> List[str]:
+    """Many files' names: an iterable of names, never one name, whose characters would
+    each be taken for a file."""
+    if isinstance(value, (str, bytes, os.PathLike)):
+        raise TypeError(f"paths must be a sequence of file names, not one name "
+                        f"({described(value)}): put it in a list")
+    if not isinstance(value, Iterable):
+        raise TypeError(f"paths must be a sequence of file names, not {described(value)}")
+    return [path("paths", name) for name in value]
+
+
+def folder(name: str, value: Any) -> str:
+    """A folder that exists, absolute, or "" for None."""
+    if value is None:
+        return ""
+    text = os.path.abspath(path(name, value))
+    if not os.path.isdir(text):
+        raise ValueError(f"{name} must be a folder that exists, not {text!r}")
+    return text
+
+
 def sample_dtype(dtype: Any) -> "np.dtype[Any]":
     """The dtype in native byte order, or a TypeError naming the dtypes taken."""
     native = np.dtype(dtype).newbyteorder("=")

@@ -101,15 +101,15 @@ def _positional_axes(ndim: int, shape: Sequence[int],
     if ndim not in (2, 3):
         raise ValueError("image must have shape (rows, columns) or (rows, columns, bands), "
                          f"not {tuple(shape)}")
-    if band_axis is None or ndim == 2:
-        if band_axis is not None and not isinstance(band_axis, int):
-            raise TypeError(f"band_axis must be a whole number, not {described(band_axis)}")
+    if band_axis is None:
         return tuple(range(ndim))
     if isinstance(band_axis, bool) or not isinstance(band_axis, (int, np.integer)):
         raise TypeError(f"band_axis must be a whole number, not {described(band_axis)}")
     if not -ndim <= band_axis < ndim:
-        raise ValueError(f"band_axis must be -3 to 2 for an image of shape {tuple(shape)}, "
-                         f"not {band_axis}")
+        raise ValueError(f"band_axis must be {-ndim} to {ndim - 1} for an image of shape "
+                         f"{tuple(shape)}, not {band_axis}")
+    if ndim == 2:  # one band, wherever it is said to lie
+        return (0, 1)
     band = int(band_axis) % ndim
     return tuple(a for a in range(ndim) if a != band) + (band,)
 

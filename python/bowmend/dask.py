@@ -23,12 +23,14 @@ from __future__ import annotations
 
 import os
 import warnings
-from typing import TYPE_CHECKING, Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union, cast
+from typing import (TYPE_CHECKING, Any, Dict, Iterable, List, Mapping, Optional, Sequence, Tuple,
+                    Union, cast)
 
 import numpy as np
 
 from . import _bowmend, _checks
 from ._layout import Layout, is_dask_array
+from ._special import Special
 
 if TYPE_CHECKING:
     import numpy.typing as npt
@@ -41,6 +43,9 @@ if TYPE_CHECKING:
 __all__ = ["correct_array", "correct_files", "gather"]
 
 Record = Dict[str, Optional[str]]
+# The options a file's task takes, as bowmend.correct_file's.
+OPTION_NAMES = ("resolution", "phase", "geometry", "preview", "nearest", "threads", "format",
+                "creation_options", "bands")
 PathName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 
@@ -100,11 +105,13 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
     at the ends the rows that the image's ends depend on. threads: per chunk (a worker
     corrects as many chunks at once as it has threads).
 
-    resolution "auto" is guessed from the width. "detect", for the resolution or the
-    phase, is refused with a UsageError (a ValueError): finding the scans takes the
-    whole image, so name the class and phase (bowmend.detect finds them in rows
-    computed from the array). Every other wrong argument raises here, before anything
-    is computed.
+    resolution "auto" is guessed from the width, else 1km, and phase None is 3:
+    bowmend.correct would ask the pixels too, and finding the scans takes the whole
+    image, so "detect", for the resolution or the phase, is refused with a UsageError (a
+    ValueError). Name the class and phase (bowmend.detect finds them in rows computed
+    from the array). A DataArray's own fill values and valid range count as in
+    bowmend.correct. Every other wrong argument raises here, before anything is
+    computed.
     """
     import dask.array as da
 
@@ -113,7 +120,11 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
     dtype = _checks.sample_dtype(data.dtype)
     options = _checks.options(resolution, phase, geometry, preview, nearest, fill, valid_range,
                               threads)
+    special = Special(layout, options.fill, options.valid_range)
+    options.fill, options.valid_range = special.fill, special.valid_range
     data = _lazy(data, rows)
+    if special.others:  # as bowmend.correct gives them: the fill
+        data = da.where(da.isin(data, special.others), np.asarray(special.fill, data.dtype), data)
     if any(np.isnan(size) for size in data.shape):
         raise ValueError("image has chunks of unknown size: call compute_chunk_sizes() first")
     height, width = int(data.shape[0]), int(data.shape[1])
@@ -150,6 +161,11 @@ def _correct_one(path: str, options: Dict[str, Any]) -> Record:
     return record
 
 
+def _input_name(path: str) -> str:
+    """The name a worker in another folder reads the same input by."""
+    return _bowmend.absolute_name(os.fsencode(path))
+
+
 def _lost(path: str, future: "Future") -> Record:
     """The record of a file whose task never came back, as when it killed its worker."""
     try:
@@ -170,25 +186,35 @@ def gather(futures: Sequence["Future"], paths: Sequence[PathName]) -> List[Recor
         raise ValueError(f"{len(futures)} futures for {len(paths)} paths")
     wait(futures)
     return [future.result() if future.status == "finished" else
-            _lost(os.path.abspath(_checks.path("paths", path)), future)
+            _lost(_input_name(_checks.path("paths", path)), future)
             for future, path in zip(futures, paths)]
 
 
 def correct_files(paths: Iterable[PathName], client: Optional["Client"] = None, *,
                   resolution: str = "auto", phase: Union[int, str, None] = None,
                   geometry: bool = False, preview: bool = False, nearest: bool = False,
-                  threads: int = 1, retries: Optional[int] = None,
+                  threads: int = 1, output_dir: Optional[PathName] = None,
+                  format: Optional[str] = None,
+                  creation_options: Union[Mapping[str, Any], Sequence[str], None] = None,
+                  bands: Optional[Sequence[int]] = None, retries: Optional[int] = None,
                   compute: bool = True) -> Union[List[Record], List["Future"]]:
     """Corrects every file as a Dask task, each as bowmend.correct_file does.
 
+    paths: file names, or GDAL's names of datasets inside files as bowmend-cli takes
+    them ('NETCDF:"granule.nc":sst'); a sequence of them, never one name alone.
     client: a dask.distributed.Client; None starts a local cluster for the call.
-    threads: per file (a worker runs as many files at once as it has threads); retries:
-    how often the scheduler runs a file again whose worker was lost. compute=True
-    returns one record per path, in order; compute=False returns the futures at once
-    (for dask.distributed.progress), whose records gather(futures, paths) collects; it
-    needs a client, on whose cluster they live. Every argument is checked, and each path
-    made absolute, before anything is submitted: a wrong one raises TypeError or
-    ValueError here.
+    threads: per file (a worker runs as many files at once as it has threads);
+    output_dir: an existing folder the results go to, under the names they would have
+    beside their inputs (default: beside them); format, creation_options and bands: as
+    correct_file takes them, bowmend-cli's -of, -co and -b; retries: how often the
+    scheduler runs a file again whose worker was lost. compute=True returns one record
+    per path, in order; compute=False returns the futures at once (for
+    dask.distributed.progress), whose records gather(futures, paths) collects; it needs
+    a client, on whose cluster they live. Every argument is checked, and each path made
+    absolute (in a dataset's name, the file inside its quotes), before anything is
+    submitted: a wrong one raises TypeError or ValueError here, as do a format or
+    creation options that a file cannot be written with (a UsageError, as bowmend-cli
+    runs nothing then).
 
     A file whose result would replace another of the paths, or the result of an earlier
     path (scan.jpg and scan.jpeg both give scan.bowfix.jpg), is refused before anything
@@ -199,11 +225,15 @@ def correct_files(paths: Iterable[PathName], client: Optional["Client"] = None, 
     missing from it or a detection that found nothing; "chosen" (or None) says which
     class and phase were used and where each came from, as bowmend-cli's line does.
     """
-    names = [os.path.abspath(_checks.path("paths", path)) for path in paths]
+    names = [_input_name(path) for path in _checks.paths(paths)]
     checked = _checks.options(resolution, phase, geometry, preview, nearest, threads_=threads)
-    options = {"resolution": checked.resolution, "phase": checked.phase,
-               "geometry": checked.geometry, "preview": checked.preview,
-               "nearest": checked.nearest, "threads": checked.threads}
+    checked.format = _checks.output_format(format)
+    checked.creation_options = _checks.creation_options(creation_options)
+    checked.bands = _checks.bands(bands)
+    options = {name: getattr(checked, name) for name in OPTION_NAMES}
+    # As bytes, for a folder whose name is no UTF-8.
+    checked.output_dir = options["output_dir"] = os.fsencode(_checks.folder("output_dir",
+                                                                            output_dir))
     if retries is not None and (isinstance(retries, bool) or not isinstance(retries, int) or
                                 retries < 0):
         raise ValueError(f"retries must be None or a whole number of 0 or more, "

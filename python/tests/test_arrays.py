@@ -90,7 +90,8 @@ def test_data_arrays_by_dimension_names(dims, found):
     array = data_array(dims)
     rows, columns, band = found
     order = (rows, columns) + ((band,) if band else ())
-    expected = bowmend.correct(array.transpose(*order).values, "1km", 3)
+    # The attrs' _FillValue is the fill.
+    expected = bowmend.correct(array.transpose(*order).values, "1km", 3, fill=65535)
     result = bowmend.correct(array, "1km", 3)
     assert result.dims == dims and result.name == "radiance"
     np.testing.assert_array_equal(result.transpose(*order).values, expected)
@@ -98,6 +99,7 @@ def test_data_arrays_by_dimension_names(dims, found):
         np.testing.assert_array_equal(result.coords[name], coord)
     assert result.attrs["units"] == "W m-2"
     assert (result.attrs["BOWMEND_CLASS"], result.attrs["BOWMEND_PHASE"]) == ("1km", "3")
+    assert result.attrs["BOWMEND_CHOSEN"] == "1km (given) phase 3 (given)"
     assert result.attrs["BOWMEND_GEOMETRY"] == "off"
 
 
@@ -109,7 +111,9 @@ def test_geometry_drops_the_coordinates_along_the_columns():
     assert set(result.coords) == {"y", "band", "time"}
     assert result.attrs["BOWMEND_DROPPED_COORDS"].split() == ["x", "lon"]
     assert result.attrs["BOWMEND_GEOMETRY"] == "on"
-    assert result.attrs["BOWMEND_CLASS"] == "250m"  # the width's guess, said in the note
+    # Neither the width nor the pixels say a class: 1km, as the note says.
+    assert result.attrs["BOWMEND_CLASS"] == "1km"
+    assert result.attrs["BOWMEND_CHOSEN"].startswith("1km (default) phase 3 (default")
 
 
 def test_dataset_variables_and_dask_backed_arrays():

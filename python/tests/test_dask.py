@@ -5,11 +5,13 @@ import os
 import signal
 import time
 
+import numpy as np
 import pytest
 
 distributed = pytest.importorskip("dask.distributed")
 import dask  # noqa: E402
 
+import bowmend
 import bowmend.dask
 from conftest import damage_jpeg, run_cli, swathgen
 
@@ -103,6 +105,16 @@ def test_futures_come_back_at_once_with_their_retries(cluster, tmp_path):
     ({"compression": 9}, TypeError, "compression"),
     ({"paths": ["a.bmp", "b\0.bmp"]}, ValueError, "NUL"),
     ({"paths": ["a.bmp", 7]}, TypeError, "paths must be a str, bytes or os.PathLike"),
+    ({"paths": "a.1km.tif"}, TypeError, "paths must be a sequence of file names, not one name"),
+    ({"paths": b"a.1km.tif"}, TypeError, "not one name"),
+    ({"paths": 7}, TypeError, "paths must be a sequence of file names, not 7"),
+    ({"output_dir": "no/such/folder"}, ValueError, "output_dir must be a folder that exists"),
+    ({"output_dir": 3.5}, TypeError, "output_dir must be a str, bytes or os.PathLike"),
+    ({"format": 5}, TypeError, "format must be a str"),
+    ({"format": "XYZ"}, ValueError, "unknown format"),
+    ({"creation_options": "COMPRESS=LZW"}, TypeError, "creation_options must be a mapping"),
+    ({"bands": [0]}, ValueError, "band"),
+    ({"bands": ["1"]}, TypeError, "bands must hold whole numbers"),
     ({"client": None, "compute": False}, ValueError, "compute=False needs a client"),
 ])
 def test_options_are_checked_before_anything_is_submitted(cluster, options, error, says):
@@ -191,3 +203,37 @@ def test_a_batch_never_replaces_its_own_inputs_nor_one_result_twice(cluster, tmp
     assert "no such file" in says[5]
     assert (tmp_path / "e.1km.bowfix.jpg").read_bytes() == kept
     assert not (tmp_path / "f.1km.bowfix.jpg").exists()
+
+
+def test_dataset_names_an_output_folder_and_gdals_options_as_correct_file_takes_them(
+        cluster, tmp_path, monkeypatch):
+    xr = pytest.importorskip("xarray")
+    pytest.importorskip("netCDF4")
+    rng = np.random.default_rng(8)
+    (tmp_path / "sub").mkdir()
+    for name in ("field.nc", "sub/field.nc"):  # one name in two folders
+        xr.Dataset({"sst": (("band", "y", "x"), rng.integers(0, 4096, (3, 120, 100), np.uint16)),
+                    "lat": (("y", "x"), np.zeros((120, 100), np.float32))}
+                   ).to_netcdf(tmp_path / name)
+    out = tmp_path / "out"
+    out.mkdir()
+    monkeypatch.chdir(tmp_path)
+    names = ['NETCDF:"field.nc":sst', 'NETCDF:"sub/field.nc":sst', 'NETCDF:"field.nc":nothing']
+    options = {"resolution": "1km", "phase": 0, "format": "PNG", "bands": [3, 1],
+               "creation_options": {"ZLEVEL": "1"}}
+    records = bowmend.dask.correct_files(names, client=cluster, output_dir="out", **options)
+    assert [r["path"] for r in records] == [f'NETCDF:"{tmp_path}/field.nc":sst',
+                                            f'NETCDF:"{tmp_path}/sub/field.nc":sst',
+                                            f'NETCDF:"{tmp_path}/field.nc":nothing']
+    assert records[0]["output"] == str(out / "field.sst.bowfix.png")
+    expected = bowmend.correct_file(names[0], tmp_path / "ref.png", **options)
+    assert open(records[0]["output"], "rb").read() == open(expected, "rb").read()
+    # Both results would have one name in the folder: the second is refused.
+    assert records[1]["output"] is None and "would replace the result of" in records[1]["error"]
+    assert records[2]["output"] is None and "nothing" in records[2]["error"]
+    before = set(cluster.cluster.scheduler.tasks)
+    for wrong, says in (({"format": "JPEG"}, "the format JPEG was named, but science samples"),
+                        ({"creation_options": ["FOO=1"]}, "does not support creation option FOO")):
+        with pytest.raises(bowmend.UsageError, match=says):
+            bowmend.dask.correct_files(names[:1], client=cluster, **wrong)
+    assert not set(cluster.cluster.scheduler.tasks) - before

@@ -264,21 +264,25 @@ def test_a_damaged_file_written_all_the_same_warns(tmp_path):
 
 
 def test_a_picture_whose_result_passes_the_cap_is_refused_before_it_is_copied():
-    # The array's pages are never touched by numpy; a copy of them would be 1.6 GB.
+    # The array's pages are never touched by numpy; a copy of them would be 1.6 GB. The
+    # peak is measured above the process's own, whatever the interpreter loaded.
     script = """
 import resource, numpy as np, bowmend
 image = np.zeros((40000, 40000), np.uint8)
+def peak():
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
+before = peak()
 try:
     bowmend.correct(image, "1km")
 except bowmend.ImageError as error:
     print(error)
-print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024)
+print(peak() - before)
 """
     run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-    said, peak = run.stdout.strip().splitlines()
+    said, growth = run.stdout.strip().splitlines()
     assert "40000 x 40000 pixels at 24 bits need more than 2 GiB" in said
-    assert int(peak) < 400, f"{peak} MB at the peak"
+    assert int(growth) < 200, f"the peak grew by {growth} MB"
 
 
 def test_correct_file_takes_gdals_conventions(tmp_path):
