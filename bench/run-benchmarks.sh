@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_packages
-command -v /usr/bin/time >/dev/null || apt-get install -y -qq time
+command -v /usr/bin/time >/dev/null || install_packages time
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null

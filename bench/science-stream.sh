@@ -12,9 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/bench}
 runs=${RUNS:-3}
-command -v /usr/bin/time >/dev/null || apt-get install -y -qq time
+source scripts/packages.sh
+command -v /usr/bin/time >/dev/null || install_packages time
 # gdal_translate, for the comparison only.
-command -v gdal_translate >/dev/null || apt-get install -y -qq gdal-bin
+command -v gdal_translate >/dev/null || install_packages gdal-bin
 [ -x "$build/tools/bowmend-l1bgen" ] || { echo "no bowmend-l1bgen in $build (HDF-EOS2?)"; exit 1; }
 
 work=$(mktemp -d)

@@ -13,6 +13,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -40,12 +41,23 @@ struct TSlot {
     std::atomic<int> State{Free};
     long Owner = 0;  // a forked child must not remove its parent's files
     int Folder = -1;
+    bool IsFolder = false;  // a folder of temporary files, emptied and removed
     TNameChar Name[NameSize] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int SlotCount = 64;
 TSlot Table[SlotCount];
+
+#ifndef _WIN32
+void RemoveFolder(int folder, const char* name) {
+    const int handle = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) return;
+    EmptyFolder(handle);
+    ::close(handle);
+    ::unlinkat(folder, name, AT_REMOVEDIR);
+}
+#endif
 
 void RemoveFiles() {
     const long self = ProcessId();
@@ -54,7 +66,10 @@ void RemoveFiles() {
 #ifdef _WIN32
         DeleteFileW(slot.Name);
 #else
-        ::unlinkat(slot.Folder, slot.Name, 0);
+        if (slot.IsFolder)
+            RemoveFolder(slot.Folder, slot.Name);
+        else
+            ::unlinkat(slot.Folder, slot.Name, 0);
 #endif
     }
 }
@@ -99,17 +114,7 @@ std::uint64_t RandomBits() {
     return bits;
 }
 
-}  // namespace
-
-std::string TemporaryName() {
-    static constexpr char Digits[] = "abcdefghijklmnopqrstuvwxyz234567";
-    std::string name = "bowmend-";
-    auto bits = RandomBits();
-    for (int i = 0; i < 10; ++i, bits >>= 5) name += Digits[bits & 31];
-    return name + ".tmp";
-}
-
-int Register(int folder, const std::string& name) noexcept {
+int Record(int folder, const std::string& name, bool isFolder) noexcept {
     // Checked each time: the program may have put a default action back since.
     for (int signal : FatalSignals) InstallHandler(signal);
 #ifdef _WIN32
@@ -125,6 +130,7 @@ int Register(int folder, const std::string& name) noexcept {
         if (!slot.State.compare_exchange_strong(expected, Filling)) continue;
         slot.Owner = ProcessId();
         slot.Folder = folder;
+        slot.IsFolder = isFolder;
 #ifdef _WIN32
         MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), slot.Name,
                             length);
@@ -137,6 +143,56 @@ int Register(int folder, const std::string& name) noexcept {
     }
     return -1;
 }
+
+}  // namespace
+
+std::string TemporaryName() {
+    static constexpr char Digits[] = "abcdefghijklmnopqrstuvwxyz234567";
+    std::string name = "bowmend-";
+    auto bits = RandomBits();
+    for (int i = 0; i < 10; ++i, bits >>= 5) name += Digits[bits & 31];
+    return name + ".tmp";
+}
+
+bool IsTemporaryName(const std::string& name) {
+    const std::size_t start = name.starts_with('.') ? 1 : 0;
+    const std::string stem = "bowmend-", end = ".tmp";
+    return name.size() == start + stem.size() + 10 + end.size() &&
+           name.compare(start, stem.size(), stem) == 0 && name.ends_with(end);
+}
+
+int Register(int folder, const std::string& name) noexcept { return Record(folder, name, false); }
+
+#ifndef _WIN32
+int RegisterFolder(int folder, const std::string& name) noexcept {
+    return Record(folder, name, true);
+}
+
+void EmptyFolder(int handle) noexcept {
+    // Removing while listing may hide entries from the listing: listed again from the
+    // start until a pass removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        ::lseek(handle, 0, SEEK_SET);
+#ifdef __linux__
+        alignas(dirent64) char buffer[4096];
+        for (long n; (n = ::getdents64(handle, buffer, sizeof buffer)) > 0;)
+            for (long at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                removed |= ::unlinkat(handle, entry->d_name, 0) == 0;
+            }
+#else
+        // Elsewhere the listing takes memory: not for a signal handler.
+        DIR* listing = ::fdopendir(::dup(handle));
+        if (!listing) return;
+        while (const dirent* entry = ::readdir(listing))
+            removed |= ::unlinkat(handle, entry->d_name, 0) == 0;
+        ::closedir(listing);
+#endif
+    }
+}
+#endif
 
 void Unregister(int slot) noexcept {
     if (slot >= 0 && slot < SlotCount) Table[slot].State.store(Free, std::memory_order_release);

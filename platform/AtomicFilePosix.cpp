@@ -15,6 +15,7 @@
 #include "AtomicFileCleanup.h"
 #include "Exceptions.h"
 #include "FileExists.h"
+#include "PathRules.h"
 
 namespace bowmend {
 
@@ -60,11 +61,8 @@ bool Close(int handle) { return ::close(handle) == 0 || errno == EINTR; }
 }  // namespace
 
 void TAtomicFileWriter::Open() {
-    const auto slash = FFileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : FFileName.substr(0, slash);
-    FTargetName = slash == std::string::npos ? FFileName : FFileName.substr(slash + 1);
+    const std::string folder = ExtractFolder(FFileName);
+    FTargetName = ExtractFileName(FFileName);
     const auto cannot = [&](int error) {
         throw EFCreateError("Cannot create file \"" + FFileName + "\". " + std::strerror(error),
                             KindOfErrno(error, TErrorKind::Output));

@@ -32,11 +32,34 @@ install_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   ((${#missing[@]} == 0)) && return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get_waiting update -qq || return
+  apt_get_waiting install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Another apt (an unattended upgrade on a new machine) may hold its locks for minutes.
+# install waits for dpkg's lock itself; update fails at once on the lists' lock whatever
+# the option says, so a command that failed only for a lock is tried again for as long.
+BOWMEND_APT_LOCK_SECONDS=600
+
+# apt_get_waiting ARGS...: apt-get ARGS as root, once no other apt holds its locks.
+apt_get_waiting() {
+  local sudo="" log status waited=0
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  log=$(mktemp)
+  while :; do
+    status=0
+    $sudo env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+      apt-get -o "DPkg::Lock::Timeout=$BOWMEND_APT_LOCK_SECONDS" "$@" 2>"$log" || status=$?
+    if ((status == 0 || waited >= BOWMEND_APT_LOCK_SECONDS)) || ! grep -q "Could not get lock" "$log"; then
+      cat "$log" >&2
+      rm -f "$log"
+      return "$status"
+    fi
+    ((waited > 0)) || echo "Waiting for another apt to finish ..." >&2
+    sleep 5
+    waited=$((waited + 5))
+  done
 }
 
 # use_compiler_cache: the builds CMake configures from now on take objects compiled before

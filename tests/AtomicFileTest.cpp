@@ -16,6 +16,7 @@
 #include "TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ScratchFolder.h"
 
 namespace bowmend::test {
 namespace {
@@ -193,6 +194,58 @@ TEST_P(AtomicFile, AWriteEndedBySignalLeavesTheFolderAsItWas) {
             << strsignal(signal) << ": status " << status;
         EXPECT_EQ(FilesIn(FDir.Path()), before) << strsignal(signal);
         EXPECT_EQ(ReadFileBytes(file), std::vector<std::uint8_t>(10, 1)) << strsignal(signal);
+    }
+}
+
+// A folder for a library's files goes with its owner; of those a killed owner left, the
+// next one made beside them removes what it may: never a living owner's (another one of
+// the same process too), nor anything behind a link.
+TEST(ScratchFolder, ANewOneRemovesWhatAKilledRunLeftAndNothingElse) {
+    TTempDir dir;
+    const std::string left = dir.File(".bowmend-aaaaaaaaaa.tmp"),
+                      link = dir.File(".bowmend-bbbbbbbbbb.tmp");
+    std::filesystem::create_directory(left);
+    WriteFileBytes(left + "/1_2_1.ovr.tmp", std::vector<std::uint8_t>(3, 1));
+    std::filesystem::create_directory(dir.File("kept"));
+    WriteFileBytes(dir.File("kept/file"), std::vector<std::uint8_t>{4});
+    std::filesystem::create_directory_symlink(dir.File("kept"), link);
+    {
+        TScratchFolder living(dir.File("a.tif"));
+        WriteFileBytes(living.Path() + "/2_3_1.ovr.tmp", std::vector<std::uint8_t>{5});
+        const std::string name = std::filesystem::path(living.Path()).filename().string();
+        TScratchFolder next(dir.File("b.tif"));
+        WriteFileBytes(next.Path() + "/3_4_1.ovr.tmp", std::vector<std::uint8_t>{6});
+        const auto now = FilesIn(dir.Path());
+        EXPECT_EQ(now.count(".bowmend-aaaaaaaaaa.tmp"), 0u);
+        EXPECT_EQ(now.count(name), 1u);
+        EXPECT_EQ(now.size(), 4u);  // kept, the link, both living folders
+        EXPECT_EQ(FilesIn(living.Path()).size(), 1u);
+    }
+    EXPECT_EQ(FilesIn(dir.Path()), (std::set<std::string>{".bowmend-bbbbbbbbbb.tmp", "kept"}));
+    EXPECT_EQ(ReadFileBytes(dir.File("kept/file")), std::vector<std::uint8_t>{4});
+}
+
+// A signal that ends the process takes the folder and what it holds with it.
+TEST(ScratchFolder, ASignalRemovesItWithItsFiles) {
+    TTempDir dir;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        int ready = -1;
+        const pid_t child = StartSignalledChild(ready, [&](int said) {
+            TScratchFolder folder(dir.File("out.tif"));
+            WriteFileBytes(folder.Path() + "/1_2_1.ovr.tmp", std::vector<std::uint8_t>(100, 1));
+            if (::write(said, "R", 1) != 1) _exit(2);
+            for (;;) ::pause();
+        });
+        ASSERT_GT(child, 0);
+        char said = 0;
+        EXPECT_EQ(::read(ready, &said, 1), 1) << strsignal(signal);
+        ::close(ready);
+        EXPECT_EQ(FilesIn(dir.Path()).size(), 1u) << strsignal(signal);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        EXPECT_EQ(FilesIn(dir.Path()), std::set<std::string>{}) << strsignal(signal);
     }
 }
 

@@ -66,6 +66,23 @@ bool SameRow(const TExtBitmap& a, int ya, const TExtBitmap& b, int yb) {
     return std::equal(a.ScanLine(ya), a.ScanLine(ya) + 3 * a.Width(), b.ScanLine(yb));
 }
 
+// Damage read past is said with or without -q, which quiets choices and progress only;
+// the file is written all the same.
+TEST_F(CliTest, DamageIsSaidEvenQuietly) {
+    auto bytes = ReadFileBytes(Dir->File("swath.1km.jpg"));
+    bytes.insert(bytes.end() - 2, 59, 0x5A);  // before the end marker
+    WriteFileBytes(Dir->File("stray.jpg"), bytes);
+    for (const char* quiet : {"", "-q "}) {
+        const TCommand run = RunCli(std::string(quiet) + "--class 1km -o " +
+                                    Dir->File("stray-out.jpg") + " " + Dir->File("stray.jpg"));
+        EXPECT_EQ(run.Status, 0) << quiet << run.Output;
+        EXPECT_NE(run.Output.find("stray.jpg: the file is damaged: Corrupt JPEG data: "),
+                  std::string::npos)
+            << quiet << run.Output;
+        EXPECT_TRUE(std::filesystem::exists(Dir->File("stray-out.jpg")));
+    }
+}
+
 TEST_F(CliTest, EveryClassGivesTheExpectedSize) {
     struct Case {
         const char* resolution;

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 
+#include "TestFiles.h"
 #include "engine/job/DatasetNames.h"
 #include "engine/job/FileRules.h"
+#include "engine/job/Plan.h"
+#include "platform/Exceptions.h"
 
 namespace bowmend {
 namespace {
@@ -85,6 +88,40 @@ TEST(FileRules, OutputNextToTheInput) {
                  {"/data.d/noext", false, "/data.d/noext.bowfix.jpg"},
                  {"", false, ".bowfix.jpg"}};
     for (const Case& c : cases) EXPECT_EQ(OutputFileName(c.source, c.bmp), c.output);
+}
+
+TEST(FileRules, WindowsDeviceNames) {
+    struct Case {
+        const char* path;
+        bool device;
+    } cases[] = {{"NUL.bmp", true},      {"con.jpg", true},       {"Aux", true},
+                 {"prn.tar.gz", true},   {"/out/COM1.tif", true}, {"lpt9.png", true},
+                 {"NUL .bmp", true},     {"CONOUT$.jpg", true},   {"COM\xC2\xB9.jpg", true},
+                 {"COM0.jpg", false},    {"LPT10.jpg", false},    {"COM.jpg", false},
+                 {"NULL.bmp", false},    {"xNUL.bmp", false},     {"NUL_.bmp", false},
+                 {"nul/out.bmp", false}, {"out.nul", false},      {".bmp", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsReservedDeviceName(c.path), c.device) << c.path;
+}
+
+// A device named as the output is refused before the input is opened, where the system
+// keeps the names; elsewhere they are plain file names, and the missing input speaks.
+TEST(FileRules, ADeviceNamedAsTheOutputIsRefusedBeforeTheInputIsRead) {
+    test::TTempDir dir;
+    for (const char* name : {"NUL.bmp", "CON.jpg", "lpt1.tif", "Aux"}) {
+        TJobOptions options;
+        options.Output = dir.File(name);
+        try {
+            PlanFile(dir.File("missing.jpg"), options);
+            ADD_FAILURE() << name << " planned";
+        } catch (const Exception& e) {
+            const TErrorKind expected =
+                DeviceNamesReserved() ? TErrorKind::Output : TErrorKind::NoSuchFile;
+            EXPECT_EQ(e.Kind(), expected) << name << ": " << e.what();
+            if (DeviceNamesReserved()) {
+                EXPECT_NE(std::string(e.what()).find("is a device"), std::string::npos) << e.what();
+            }
+        }
+    }
 }
 
 // The names a process in another folder reads the same inputs by.

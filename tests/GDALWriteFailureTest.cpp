@@ -166,5 +166,71 @@ TEST(GdalWriteFailure, AWriteEndedBySignalLeavesTheFolderAsItWas) {
         }
 }
 
+// Every file in the folder and its subfolders, by its path from the folder, as far as a
+// look while they change finds them.
+std::vector<std::string> FilesUnder(const TTempDir& dir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator at(dir.Path(), error), end;
+         !error && at != end; at.increment(error))
+        if (!at->is_directory(error))
+            names.push_back(std::filesystem::relative(at->path(), dir.Path()).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file a driver makes while it writes: a COG's overviews go to one before the copy that
+// writes the result, late in the write.
+bool DriverFileShows(const TTempDir& dir, const std::vector<std::string>& written) {
+    for (const std::string& name : FilesUnder(dir))
+        if (std::find(written.begin(), written.end(), name) == written.end() &&
+            name.rfind("bowmend-", 0) != 0)
+            return true;
+    return false;
+}
+
+TEST(GdalWriteFailure, ADriversOwnFilesGoWithASignalOrWithTheNextWrite) {
+    const TSampleImage image = RandomSampleImage(TSampleType::UInt16, 2, 1354, 1600, 7);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        TTempDir dir;
+        const std::string path = dir.File("out.tif");
+        WriteFileBytes(dir.File("other.txt"), std::vector<std::uint8_t>(3, 2));
+        int ready = -1;
+        const pid_t child = StartSignalledChild(ready, [&](int said) {
+            for (bool first = true;; first = false) {
+                WriteGdalImage(image, path, TGdalFormat::COG);
+                if (first && ::write(said, "R", 1) != 1) _exit(2);
+            }
+        });
+        ASSERT_GT(child, 0);
+        char said = 0;
+        EXPECT_EQ(::read(ready, &said, 1), 1);
+        ::close(ready);
+        const std::vector<std::string> written{"other.txt", "out.tif"};
+        bool shown = false;
+        for (int look = 0; look < 20000 && !shown; ++look) {
+            shown = DriverFileShows(dir, written);
+            if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_TRUE(shown) << "no file of the driver's own showed";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        if (signal != SIGKILL) {
+            EXPECT_EQ(FolderContent(dir), written);
+        }
+        // The old result whole; what a killed run leaves, the next write to the folder clears.
+        TSampleImage read;
+        ReadGdalImage(path, read);
+        ExpectSamePixels(image, read);
+        WriteGdalImage(RandomSampleImage(TSampleType::UInt8, 1, 8, 8, 1), dir.File("next.tif"),
+                       TGdalFormat::COG);
+        EXPECT_EQ(FolderContent(dir),
+                  (std::vector<std::string>{"next.tif", "other.txt", "out.tif"}));
+    }
+}
+
 }  // namespace
 }  // namespace bowmend::test

@@ -216,6 +216,18 @@ TEST(StreamedJob, WritesWhatTheWholeImageJobWrites) {
     }
 }
 
+// The warning of a JPEG's run, the whole image's and the streamed one's alike.
+std::string WarningOfBothRuns(const TCase& picture, const std::vector<std::uint8_t>& bytes) {
+    TTempDir dir;
+    WriteFileBytes(dir.File("source.jpg"), bytes);
+    const TOutcome whole =
+        RunWhole(dir.File("source.jpg"), Options(picture, dir.File("whole.jpg")));
+    EXPECT_TRUE(whole.Job.Written) << whole.Job.Error;
+    ExpectSame(RunStreamed(dir.File("source.jpg"), Options(picture, dir.File("streamed.jpg")), 2),
+               whole);
+    return whole.Job.Warning;
+}
+
 // A file read all the same although damaged says so, both ways alike: a progressive
 // file cut anywhere after its first scan began, coded data the decoder warns of; a
 // file that lacks only its end marker is whole.
@@ -256,15 +268,7 @@ TEST(StreamedJob, DamageReadPastIsSaid) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTempDir dir;
-        WriteFileBytes(dir.File("source.jpg"), c.Bytes);
-        const TOutcome whole =
-            RunWhole(dir.File("source.jpg"), Options(picture, dir.File("whole.jpg")));
-        ASSERT_TRUE(whole.Job.Written) << whole.Job.Error;
-        ExpectSame(
-            RunStreamed(dir.File("source.jpg"), Options(picture, dir.File("streamed.jpg")), 2),
-            whole);
-        const std::string& said = whole.Job.Warning;
+        const std::string said = WarningOfBothRuns(picture, c.Bytes);
         if (c.Says.empty())
             EXPECT_EQ(said, "");
         else if (c.Says == "either")
@@ -273,6 +277,58 @@ TEST(StreamedJob, DamageReadPastIsSaid) {
                 << said;
         else
             EXPECT_TRUE(said.starts_with(c.Says)) << said;
+    }
+}
+
+// Three bytes changed in the coded data, or bytes no code needs before the end marker:
+// every fault the decoder finds is said, both ways alike, wherever it lies in the scan
+// (libjpeg-turbo's fast way through the codes says nothing of a bad one, and stray bytes
+// show only when the data is read to its end marker).
+TEST(StreamedJob, EveryFaultTheDecoderFindsIsSaid) {
+    const TCase picture{"picture", TSource::Jpeg, 320, 240, "1km", 3};
+    TJpegFixture f;
+    f.Width = picture.Width;
+    f.Height = picture.Height;
+    f.Pixels = SourcePixels(picture, 3);
+    f.Quality = 90;
+    const auto valid = EncodeFixture(f);
+    const std::size_t data = ScanOffsets(valid).front() + 14;  // past the scan's header
+    const std::size_t end = valid.size() - 2;                  // the end marker
+    struct Case {
+        std::string Name;
+        std::vector<std::uint8_t> Bytes;
+        std::string Says;  // a part of the warning
+    };
+    std::vector<Case> cases;
+    // 48 one bits in a row (FF 00 is a byte of ones): no code of any table is that long.
+    for (int percent : {3, 20, 50, 80}) {
+        auto bytes = valid;
+        const std::size_t at = data + (end - data) * percent / 100;
+        for (std::size_t i = at; i < at + 12; i += 2) bytes[i] = 0xFF, bytes[i + 1] = 0x00;
+        cases.push_back({"a bad code at " + std::to_string(percent) + " %", bytes,
+                         "Corrupt JPEG data: bad Huffman code"});
+    }
+    // Changes that leave the codes valid and their count off: the scan ends before its
+    // bytes do.
+    for (int percent : {10, 40, 70, 95}) {
+        auto bytes = valid;
+        const std::size_t at = data + (end - data) * percent / 100;
+        for (std::size_t i = at; i < at + 3; ++i) bytes[i] = 0x00;
+        cases.push_back({"zeros at " + std::to_string(percent) + " %", bytes, "Corrupt JPEG data"});
+    }
+    auto stray = valid;
+    stray.insert(stray.begin() + static_cast<std::ptrdiff_t>(end), 59, 0x5A);
+    cases.push_back(
+        {"59 bytes before the end marker", stray, "extraneous bytes before marker 0xd9"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string said = WarningOfBothRuns(picture, c.Bytes);
+        EXPECT_TRUE(said.starts_with("the file is damaged: ") ||
+                    said.starts_with("the file ends early: "))
+            << said;
+        if (said.starts_with("the file is damaged: ")) {
+            EXPECT_NE(said.find(c.Says), std::string::npos) << said;
+        }
     }
 }
 

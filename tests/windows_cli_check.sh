@@ -6,7 +6,7 @@
 #   - names outside the ANSI code page: arguments, -o, --files-from, wildcards the
 #     program expands itself, and Windows paths with a drive and backslashes;
 #   - the atomic replacement of an existing output, which a failed run leaves alone, and
-#     a read-only output file, which Windows keeps;
+#     a read-only output file, which Windows keeps; device names (NUL.bmp) as outputs;
 #   - a read-only output folder: a read-only bind mount where this runs as root (which
 #     POSIX permissions do not stop), else a folder without write permission.
 # Wine cannot model Windows' access control lists: a folder a Windows ACL denies reaches
@@ -207,6 +207,20 @@ else
   cat "$work/kept.err"
   fail "a read-only output file (status $status)"
 fi
+
+# Windows keeps device names in every folder: refused before the input is read, so a
+# missing input is not what the run speaks of.
+for device in NUL.bmp con.jpg Lpt1.jpg; do
+  win -q -o "$a/$device" "$a/missing.jpg" 2>"$work/device.err"
+  status=$?
+  if [ $status -eq 1 ] && tr -d '\r' <"$work/device.err" | grep -qF "is a device, not a file" &&
+     ! grep -q "no such file" "$work/device.err"; then
+    ok "-o $device: refused as a device before the input is read"
+  else
+    cat "$work/device.err"
+    fail "-o $device (status $status)"
+  fi
+done
 
 # --- A read-only output folder ---------------------------------------------------------
 ro="$work/read-only"

@@ -85,9 +85,12 @@ std::string ResultPath(const std::string& inputPath, TImageKind kind, const std:
 }
 
 // A result replaces only a regular file (or a link to one): a folder, a FIFO, a socket
-// or a device at the output's name stays as it is.
+// or a device at the output's name stays as it is. Where the system keeps names for its
+// devices in every folder, those names are devices whatever the folder holds.
 void CheckOutputIsAFile(const std::string& outputPath) {
-    const std::string what = NonFileAt(outputPath);
+    const std::string what = DeviceNamesReserved() && IsReservedDeviceName(outputPath)
+                                 ? "a device"
+                                 : NonFileAt(outputPath);
     if (!what.empty())
         throw EFCreateError("the output " + outputPath + " is " + what +
                             ", not a file; a result replaces only a regular file");

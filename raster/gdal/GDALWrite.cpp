@@ -3,7 +3,6 @@
 #include <gdal_priv.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -13,6 +12,7 @@
 #include "GDALSession.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ScratchFolder.h"
 
 namespace bowmend {
 
@@ -214,10 +214,8 @@ public:
           FTarget(path),
           FTemporary(FTarget.NameForLibraries()) {}
 
+    const std::string& Path() const { return FPath; }
     const std::string& Temporary() const { return FTemporary; }
-    std::string Folder() const {
-        return std::filesystem::absolute(std::filesystem::path(FPath)).parent_path().string();
-    }
     void Check(bool done) {
         if (!done || FErrors.Failed())
             throw EWriteError("Error writing file \"" + FPath + "\". " +
@@ -235,6 +233,21 @@ private:
     // any signal, and any name the file system takes.
     TAtomicFileWriter FTarget;
     std::string FTemporary;
+};
+
+// The COG driver keeps files of its own while it writes (the overviews, before the copy
+// that writes the result), named after the target, which has no name of its own until
+// complete: they go into a folder of the run's own beside it, which no end of the run
+// leaves behind. The other drivers make none, and so no folder either, since only a
+// nameless file survives SIGKILL without a trace.
+class TDriverFiles {
+public:
+    explicit TDriverFiles(const std::string& path)
+        : FFolder(path), FThere("CPL_TMPDIR", FFolder.Path().c_str(), false) {}
+
+private:
+    TScratchFolder FFolder;
+    CPLConfigOptionSetter FThere;
 };
 
 int BlockRowsOf(GDALDataset& dataset) {
@@ -334,8 +347,8 @@ private:
     }
 
     void CopyFrom(GDALDataset& source) {
-        // The COG driver keeps its own passing files in the target's folder.
-        const CPLConfigOptionSetter temporaries("CPL_TMPDIR", FScope.Folder().c_str(), false);
+        std::optional<TDriverFiles> driverFiles;
+        if (FOutput.Format == TGdalFormat::COG) driverFiles.emplace(FScope.Path());
         GDALDatasetUniquePtr written(DriverFor(FOutput.Format)
                                          .CreateCopy(FScope.Temporary().c_str(), &source, FALSE,
                                                      CreationOptions(FHeader, FOutput).List(),

@@ -121,6 +121,18 @@ const char* DamageFound(const jpeg_decompress_struct& cinfo, const TJpegErrorTra
     return trap.Damage[0] != '\0' ? trap.Damage : nullptr;
 }
 
+// The data after the last row up to the end marker, once every row was read (a file
+// read in part stops where it stopped). libjpeg gives its warnings on the way, as ever.
+void ReadToEnd(TJpegDecoder& d) {
+    jpeg_decompress_struct& cinfo = d.Info;
+    if (!d.Started || cinfo.output_scanline < cinfo.output_height) return;
+    d.Started = false;
+    for (;;) {
+        const int read = jpeg_consume_input(&cinfo);
+        if (read == JPEG_REACHED_EOI || read == JPEG_SUSPENDED) return;
+    }
+}
+
 void AttachSource(jpeg_decompress_struct& cinfo, const TJpegProperties& props, int handle) {
     if (props.FileData != nullptr)
         AttachMemorySource(&cinfo, props.FileData, props.FileDataSize);
@@ -241,9 +253,18 @@ TJpegStatus ReadDecoderRows(TJpegDecoder& d, TJpegProperties& props, std::uint8_
     return JpegOk;
 }
 
-// What follows the last row cannot change the image, so it is not read.
+// What follows the last row cannot change the image, but is read all the same to the
+// end marker: the last bytes of a scan, where libjpeg finds stray bytes, codes that went
+// astray and markers out of place. A fault there is damage, not a failure: the rows are
+// as they were.
 TJpegStatus FinishDecoder(TJpegDecoder& d, TJpegProperties& props) noexcept {
     if (d.Failed) return JpegNotInitialised;
+    if (setjmp(d.Trap.Jump)) {
+        if (d.Trap.Damage[0] == '\0')
+            CopyReason(d.Trap.Damage, sizeof d.Trap.Damage, d.Trap.Message);
+    } else {
+        ReadToEnd(d);
+    }
     props.MissingRows = MissingRows(d.Info, d.Trap);
     const char* damage = DamageFound(d.Info, d.Trap);
     if (damage != nullptr) CopyReason(d.Trap.Message, sizeof d.Trap.Message, damage);

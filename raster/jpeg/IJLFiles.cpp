@@ -1,6 +1,7 @@
 // Where the layer's bytes come from and go to: a file read in blocks or bytes in
 // memory, and the atomic writer, so a failed encoding never leaves a truncated file.
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 
@@ -14,11 +15,17 @@ namespace {
 
 constexpr std::size_t InputBufferSize = std::size_t{64} << 10;
 constexpr std::size_t OutputBufferSize = std::size_t{256} << 10;
+// libjpeg-turbo decodes Huffman data on a fast path while it holds 512 bytes or more for
+// each block of a unit, and that path takes a bad code for a zero without a word. Bytes
+// handed over in pieces below that go through the path that says so, on every file.
+constexpr std::uint64_t PieceSize = DCTSIZE2 * 8 - 1;
 
-// Both sources count the real bytes they hand to libjpeg.
+// Both sources count the real bytes they hand to libjpeg, a piece at a time.
 struct TCountedSource {
     jpeg_source_mgr Pub;  // first, so that cinfo->src leads back here
     std::uint64_t Delivered;
+    const JOCTET* Rest;  // what was read and not yet handed over
+    std::uint64_t RestSize;
 };
 
 struct TFileSource {
@@ -53,8 +60,21 @@ void SupplyEndMarker(j_decompress_ptr cinfo, JOCTET* marker) {
     cinfo->src->bytes_in_buffer = 2;
 }
 
+// The next piece of what was read; false when all of it was handed over.
+bool HandOverPiece(TCountedSource& source) {
+    if (source.RestSize == 0) return false;
+    const std::uint64_t n = std::min(source.RestSize, PieceSize);
+    source.Pub.next_input_byte = source.Rest;
+    source.Pub.bytes_in_buffer = static_cast<std::size_t>(n);
+    source.Rest += n;
+    source.RestSize -= n;
+    source.Delivered += n;
+    return true;
+}
+
 boolean FillFromFile(j_decompress_ptr cinfo) {
     auto* source = reinterpret_cast<TFileSource*>(cinfo->src);
+    if (HandOverPiece(source->Counted)) return TRUE;
     // Read at the offset reached, so that other handles on the same open file never
     // move this one's place.
     const long long n =
@@ -64,22 +84,24 @@ boolean FillFromFile(j_decompress_ptr cinfo) {
         SupplyEndMarker(cinfo, source->Buffer);
         return TRUE;
     }
-    source->Counted.Pub.next_input_byte = source->Buffer;
-    source->Counted.Pub.bytes_in_buffer = static_cast<std::size_t>(n);
-    source->Counted.Delivered += static_cast<std::uint64_t>(n);
+    source->Counted.Rest = source->Buffer;
+    source->Counted.RestSize = static_cast<std::uint64_t>(n);
+    HandOverPiece(source->Counted);
     return TRUE;
 }
 
-// All the bytes go in at the first call; every later call is the end of the data.
+// All the bytes are there from the first call on; once handed over, every later call is
+// the end of the data.
 boolean FillFromMemory(j_decompress_ptr cinfo) {
     auto* source = reinterpret_cast<TMemorySource*>(cinfo->src);
+    if (HandOverPiece(source->Counted)) return TRUE;
     if (source->Counted.Delivered == source->Size) {
         SupplyEndMarker(cinfo, source->EndMarker);
         return TRUE;
     }
-    source->Counted.Pub.next_input_byte = source->Data;
-    source->Counted.Pub.bytes_in_buffer = static_cast<std::size_t>(source->Size);
-    source->Counted.Delivered = source->Size;
+    source->Counted.Rest = source->Data;
+    source->Counted.RestSize = source->Size;
+    HandOverPiece(source->Counted);
     return TRUE;
 }
 
@@ -147,6 +169,8 @@ void InitCounted(TCountedSource& source, boolean (*fill)(j_decompress_ptr)) {
     source.Pub.next_input_byte = nullptr;
     source.Pub.bytes_in_buffer = 0;
     source.Delivered = 0;
+    source.Rest = nullptr;
+    source.RestSize = 0;
 }
 
 }  // namespace
