@@ -212,11 +212,12 @@ TEST(SampleStream, FailsAsTheWholeImageJobFails) {
         options.Bands = f.Bands;
         // Given, and asked of the pixels, which reads the file once more.
         for (const std::optional<int> phase :
-             {std::optional<int>(DefaultPhase), std::optional<int>()})
+             {std::optional<int>(DefaultPhase), std::optional<int>()}) {
+            SCOPED_TRACE(phase ? "phase given" : "phase from the pixels");
+            options.Phase = phase;
+            const TJobResult whole = RunWholeCorrectionJob(f.Input, options, BatchHooks(2));
+            ASSERT_FALSE(whole.Written);
             for (const int threads : {1, 2}) {
-                options.Phase = phase;
-                const TJobResult whole = RunWholeCorrectionJob(f.Input, options, BatchHooks(2));
-                ASSERT_FALSE(whole.Written);
                 TPlan plan = PlanFile(f.Input, options);
                 TJobResult job;
                 try {
@@ -227,6 +228,7 @@ TEST(SampleStream, FailsAsTheWholeImageJobFails) {
                     EXPECT_EQ(e.Kind(), whole.ErrorKind);
                 }
             }
+        }
     }
 }
 
