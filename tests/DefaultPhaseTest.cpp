@@ -1,6 +1,6 @@
 // The phase a run takes where neither the options nor the file name it: the one the
 // pixels show for the class in use, else 3, and the file's line says which. Pictures
-// are streamed and science samples read whole: both ways must take it.
+// and science samples are streamed: both kinds must take it.
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ const TCase Cases[] = {
      {},
      SwathPhase,
      "1km (given) phase 7 (pixels)"},
-    {"science samples, read whole",
+    {"science samples, streamed",
      "swath.tif",
      TSceneKind::Ground,
      "1km",

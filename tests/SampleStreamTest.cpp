@@ -1,7 +1,8 @@
 // Science rasters streamed by rows against the whole-image job: the same file, byte for
 // byte, for every sample type, band count, class, phase, Geometry, preview, Nearest,
 // fill values and output format, with the rows made on a thread of their own and in
-// turn; and the same failures.
+// turn; and the same failures. A run that asks the pixels for the class or phase is
+// streamed too, and takes what the whole image's detection takes.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "engine/job/StreamedJob.h"
 #include "engine/samples/SampleTypes.h"
 #include "raster/gdal/GDALFiles.h"
+#include "tools/Swath.h"
 
 namespace bowmend::test {
 namespace {
@@ -206,23 +208,140 @@ TEST(SampleStream, FailsAsTheWholeImageJobFails) {
         SCOPED_TRACE(f.Input + " -> " + f.Output);
         TJobOptions options;
         ParseClassText("1km", options);
-        options.Phase = DefaultPhase;  // else the pixels are asked, and the file read whole
         options.Output = f.Output;
         options.Bands = f.Bands;
-        const TJobResult whole = RunWholeCorrectionJob(f.Input, options, BatchHooks(2));
-        ASSERT_FALSE(whole.Written);
-        for (const int threads : {1, 2}) {
-            TPlan plan = PlanFile(f.Input, options);
-            TJobResult job;
-            try {
-                RunStreamedJob(plan, BatchHooks(threads), job);
-                ADD_FAILURE() << "written";
-            } catch (const Exception& e) {
-                EXPECT_EQ(std::string(e.what()), whole.Error);
-                EXPECT_EQ(e.Kind(), whole.ErrorKind);
+        // Given, and asked of the pixels, which reads the file once more.
+        for (const std::optional<int> phase :
+             {std::optional<int>(DefaultPhase), std::optional<int>()}) {
+            SCOPED_TRACE(phase ? "phase given" : "phase from the pixels");
+            options.Phase = phase;
+            const TJobResult whole = RunWholeCorrectionJob(f.Input, options, BatchHooks(2));
+            ASSERT_FALSE(whole.Written);
+            for (const int threads : {1, 2}) {
+                TPlan plan = PlanFile(f.Input, options);
+                TJobResult job;
+                try {
+                    RunStreamedJob(plan, BatchHooks(threads), job);
+                    ADD_FAILURE() << "written";
+                } catch (const Exception& e) {
+                    EXPECT_EQ(std::string(e.what()), whole.Error);
+                    EXPECT_EQ(e.Kind(), whole.ErrorKind);
+                }
             }
         }
     }
+}
+
+// A swath whose phase the detection finds, as samples of other types: band b is the grey
+// level, plus 3 b, times Scale plus Offset, so that only the display stretch brings it
+// back to what the detection judges.
+struct TAskedCase {
+    TSampleType Type;
+    int Bands = 1, Rows = 200;
+    const char* Class = "1km";
+    const char* Phase = "";  // "" asks the pixels where nothing names it
+    double Scale = 1, Offset = 0;
+    bool Special = false;  // a fill value on band 1, and NaN in floats
+    int CropLeft = 0;      // a width that names no class
+    tools::TSceneKind Scene = tools::TSceneKind::Ground;
+};
+
+std::string Named(const TAskedCase& c) {
+    return std::string(SampleTypeName(c.Type)) + " x" + std::to_string(c.Bands) + ", " +
+           std::to_string(c.Rows) + " rows, class " + c.Class + ", phase '" + c.Phase + "'" +
+           (c.Special ? ", special values" : "") + ", crop " + std::to_string(c.CropLeft);
+}
+
+constexpr int AskedPhase = 7;
+
+TSampleImage SwathSamples(const TAskedCase& c) {
+    tools::TSwathOptions options;
+    tools::SetResolution(options.Model, "1km");
+    options.Rows = c.Rows;
+    options.Supersample = 1;
+    options.Phase = AskedPhase;
+    options.Grey = true;
+    options.Scene = c.Scene;
+    options.Noise = 2;
+    options.CropLeft = c.CropLeft;
+    TExtBitmap picture;
+    tools::MakeSwath(options, picture);
+    TSampleImage image;
+    image.Allocate(picture.Width(), picture.Height(), c.Bands, c.Type);
+    WithSampleType(c.Type, [&](auto type) {
+        using T = typename decltype(type)::type;
+        for (int b = 0; b < c.Bands; ++b)
+            for (int y = 0; y < image.Height(); ++y)
+                for (int x = 0; x < image.Width(); ++x) {
+                    const double grey = picture.ScanLine(y)[x] + 3 * b;
+                    image.RowAs<T>(b, y)[x] = static_cast<T>(grey * c.Scale + c.Offset);
+                }
+        if (c.Special && std::is_floating_point_v<T>)
+            for (int y = 0; y < image.Height(); y += 3)
+                image.RowAs<T>(0, y)[y % image.Width()] = NAN;
+    });
+    if (c.Special) image.BandInfo[0].Special.Fill = c.Offset + 40 * c.Scale;
+    return image;
+}
+
+TJobOptions AskedOptions(const TAskedCase& c, const std::string& output) {
+    TJobOptions options;
+    ParseClassText(c.Class, options);
+    if (*c.Phase) ParsePhaseText(c.Phase, options);
+    options.Output = output;
+    return options;
+}
+
+const TAskedCase AskedCases[] = {
+    {TSampleType::UInt16, 2, 200, "1km", "", 150, 1000},
+    {TSampleType::UInt16, 2, 200, "1km", "", 150, 1000, true},
+    {TSampleType::Int16, 3, 200, "detect", "", 70, -9000, true},
+    // Rows enough for the detection's windows, and floats enough to be measured from a
+    // spread of samples.
+    {TSampleType::Float32, 1, 2700, "1km", "", 0.013, -0.7, true},
+    {TSampleType::Float64, 2, 200, "1km", "detect", 0.5, 3, true},
+    {TSampleType::Int32, 1, 200, "auto", "", 3000, -100000, false, 17},
+    {TSampleType::UInt32, 2, 200, "auto", "", 90, 4},
+    {TSampleType::Int8, 1, 200, "1km", "", 0.4, -60},
+    // 8 bits of one or three bands show as they are; of two, stretched.
+    {TSampleType::UInt8, 1, 200, "1km"},
+    {TSampleType::UInt8, 3, 200, "auto"},
+    {TSampleType::UInt8, 2, 200, "1km", "", 0.5, 40},
+    {TSampleType::UInt16, 1, 200, "1km", "", 150, 1000, false, 0, tools::TSceneKind::Sea},
+};
+
+TEST(SampleStream, AsksThePixelsAsTheWholeImageJobDoes) {
+    TTempDir dir;
+    int found = 0;
+    for (const TAskedCase& c : AskedCases) {
+        SCOPED_TRACE(Named(c));
+        const std::string source = dir.File("source.tif");
+        WriteGdalImage(SwathSamples(c), source, TGdalFormat::GeoTIFF);
+        const TJobResult reference =
+            RunWholeCorrectionJob(source, AskedOptions(c, dir.File("whole.tif")), BatchHooks(2));
+        ASSERT_TRUE(reference.Written) << reference.Error;
+        const auto expected = ReadFileBytes(dir.File("whole.tif"));
+        found += reference.Chosen.PhaseFrom == TSettingSource::Pixels &&
+                 reference.Chosen.Settings.Phase == AskedPhase;
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const TJobResult job =
+                Streamed(source, AskedOptions(c, dir.File("streamed.tif")), threads);
+            ASSERT_TRUE(job.Written) << job.Error;
+            EXPECT_EQ(ChoiceText(job.Chosen), ChoiceText(reference.Chosen));
+            EXPECT_EQ(job.Warning, reference.Warning);
+            EXPECT_TRUE(ReadFileBytes(dir.File("streamed.tif")) == expected) << "the files differ";
+        }
+        // The settings taken, given, make the same file.
+        TJobOptions given = AskedOptions(c, dir.File("given.tif"));
+        given.Resolution = reference.Chosen.Settings.Resolution;
+        given.DetectClass = given.DetectPhase = false;
+        given.Phase = reference.Chosen.Settings.Phase;
+        ASSERT_TRUE(Streamed(source, given, 2).Written);
+        EXPECT_TRUE(ReadFileBytes(dir.File("given.tif")) == expected) << "the files differ";
+    }
+    // The detection found the swath's phase, not only the default, in most of them.
+    EXPECT_GE(found, 8);
 }
 
 }  // namespace

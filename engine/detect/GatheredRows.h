@@ -7,10 +7,18 @@
 
 namespace bowmend {
 
+// Per row of a picture this tall: its place among the rows DetectionRows lists, or -1.
+std::vector<int> DetectionSlots(int height);
+// How many rows those are.
+int DetectionRowCount(const std::vector<int>& slots);
+
 class TGatheredRows : public TScanRows {
 public:
     // Reads every row of reader. Raises what the reader raises.
     explicit TGatheredRows(TPictureRowReader& reader);
+    // The rows the detection reads of a picture height rows tall, drawn elsewhere into
+    // kept one after the other.
+    TGatheredRows(int height, const TExtBitmap& kept);
 
     int Width() const override { return FWidth; }
     int Height() const override { return FHeight; }

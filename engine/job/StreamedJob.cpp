@@ -9,6 +9,7 @@
 #include "engine/core/Parallel.h"
 #include "engine/core/ResultSize.h"
 #include "engine/detect/GatheredRows.h"
+#include "engine/stream/GatheredSamples.h"
 #include "engine/stream/SampleRun.h"
 #include "engine/stream/StreamedRun.h"
 #include "raster/bmp/BMPRows.h"
@@ -32,15 +33,28 @@ TScanGuess StreamedGuess(TPlan& plan, const TPictureRowReader& reader) {
     return DetectedGuess(TGatheredRows(*OpenPictureRows(plan)), plan.Options, guess);
 }
 
-// Science samples: the rows through the run into the plan's file, with the note of how
-// it was made. A run that must find the class or phase in the pixels is left to the
-// whole-image job, whose detection judges the whole image's display stretch.
-bool RunStreamedSamples(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
-    const auto reader = OpenSampleRows(plan);
-    if (!reader) return false;
+// Science samples whose class or phase is found in the pixels: the file is read once for
+// the detection's picture, then opened again for the run. Images too short for the
+// detection to read any row are left to the whole-image job.
+bool SampleGuess(TPlan& plan, std::unique_ptr<TSampleRowReader>& reader, TScanGuess& guess) {
     const TSampleHeader& source = reader->Header();
-    const TScanGuess guess = GuessScanPattern(plan.Input, source.Width, plan.Options.Guess);
-    if (NeedsPixels(plan.Options, guess)) return false;
+    guess = GuessScanPattern(plan.Input, source.Width, plan.Options.Guess);
+    if (!NeedsPixels(plan.Options, guess)) return true;
+    if (source.Width < 1 || DetectionRows(source.Height).empty()) return false;
+    guess = DetectedGuess(GatherSampleRows(*reader), plan.Options, guess);
+    reader.reset();
+    reader = OpenSampleRows(plan);
+    return reader != nullptr;
+}
+
+// Science samples: the rows through the run into the plan's file, with the note of how
+// it was made.
+bool RunStreamedSamples(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
+    auto reader = OpenSampleRows(plan);
+    if (!reader) return false;
+    TScanGuess guess;
+    if (!SampleGuess(plan, reader, guess)) return false;
+    const TSampleHeader& source = reader->Header();
     const TChosenSettings chosen = ChooseSettings(plan.Options, guess);
     std::optional<TSampleRun> run;
     try {

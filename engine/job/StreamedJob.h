@@ -7,10 +7,11 @@
 // only its reading knows what to do with them: BMP files that need one of the three
 // repairs, or the retry without their last two bytes, or whose headers it refuses; the
 // display-only BMP variants (1, 4, 16 and 32 bits, bit fields, run lengths); empty
-// images; science rasters whose class or phase is found in the pixels (the phase is,
-// unless the options or the file name it), which judges the whole image's display
-// stretch. A picture job that finds the class or phase in the pixels reads the file
-// twice: once for the rows the detection judges, once for the run.
+// images; science rasters less than two rows tall whose class or phase is found in the
+// pixels. A job that finds the class or phase in the pixels (the phase is, unless the
+// options or the file name it) reads the file twice: once for the rows the detection
+// judges (and, for science samples, the display stretch of the whole image), once for
+// the run.
 
 #include "Plan.h"
 #include "Request.h"

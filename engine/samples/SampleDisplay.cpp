@@ -35,49 +35,90 @@ T ValueAtRank(const std::vector<std::uint64_t>& counts, std::uint64_t k) {
     return std::numeric_limits<T>::max();
 }
 
+}  // namespace
+
+class TStretchGauge::TWork {
+public:
+    virtual ~TWork() = default;
+    virtual void AddRow(const std::uint8_t* row) = 0;
+    virtual TBandStretch Stretch() = 0;
+};
+
+namespace {
+
+// Exact: the count of every value.
 template <class T>
-TBandStretch IntegerPercentiles(const TSampleImage& image, int band) {
+class TCountedPoints final : public TStretchGauge::TWork {
+public:
+    TCountedPoints(const TSpecialValues& special, int width)
+        : FSpecial(special),
+          FWidth(width),
+          FCounts(std::size_t{std::numeric_limits<U>::max()} + 1) {}
+
+    void AddRow(const std::uint8_t* bytes) override {
+        const T* row = reinterpret_cast<const T*>(bytes);
+        for (int x = 0; x < FWidth; ++x) ++FCounts[static_cast<U>(row[x])];
+    }
+
+    TBandStretch Stretch() override {
+        // Special values are dropped by value, not sample by sample.
+        const TSpecialTest<T> special(FSpecial);
+        std::uint64_t count = 0;
+        for (std::size_t u = 0; u < FCounts.size(); ++u) {
+            if (special.Any() && special(static_cast<T>(static_cast<U>(u)))) FCounts[u] = 0;
+            count += FCounts[u];
+        }
+        if (count == 0) return {};
+        return {double(ValueAtRank<T>(FCounts, Rank(LowPoint, count))),
+                double(ValueAtRank<T>(FCounts, Rank(HighPoint, count)))};
+    }
+
+private:
     using U = std::make_unsigned_t<T>;
-    std::vector<std::uint64_t> counts(std::size_t{std::numeric_limits<U>::max()} + 1);
-    for (int y = 0; y < image.Height(); ++y) {
-        const T* row = image.RowAs<T>(band, y);
-        for (int x = 0; x < image.Width(); ++x) ++counts[static_cast<U>(row[x])];
-    }
-    // Special values are dropped by value, not sample by sample.
-    const TSpecialTest<T> special(SpecialOf(image, band));
-    std::uint64_t count = 0;
-    for (std::size_t u = 0; u < counts.size(); ++u) {
-        if (special.Any() && special(static_cast<T>(static_cast<U>(u)))) counts[u] = 0;
-        count += counts[u];
-    }
-    if (count == 0) return {};
-    return {double(ValueAtRank<T>(counts, Rank(LowPoint, count))),
-            double(ValueAtRank<T>(counts, Rank(HighPoint, count)))};
-}
+    TSpecialValues FSpecial;
+    int FWidth;
+    std::vector<std::uint64_t> FCounts;
+};
 
 // Types too wide to count every value: the points of an even spread of samples.
 template <class T>
-TBandStretch SpreadPercentiles(const TSampleImage& image, int band) {
-    const TSpecialTest<T> special(SpecialOf(image, band));
-    const std::size_t width = std::size_t(image.Width());
-    const std::size_t total = width * std::size_t(image.Height());
-    const std::size_t step = std::max<std::size_t>(1, (total + MaxMeasured - 1) / MaxMeasured);
-    std::vector<T> values;
-    values.reserve(std::min(total, MaxMeasured));
-    for (std::size_t i = 0; i < total; i += step) {
-        const T v = image.RowAs<T>(band, int(i / width))[i % width];
-        if (!(special.Any() && special(v)) && std::isfinite(static_cast<double>(v)))
-            values.push_back(v);
+class TSpreadPoints final : public TStretchGauge::TWork {
+public:
+    TSpreadPoints(const TSpecialValues& special, int width, int height)
+        : FSpecial(special), FWidth(std::size_t(width)) {
+        const std::size_t total = FWidth * std::size_t(height);
+        FStep = std::max<std::size_t>(1, (total + MaxMeasured - 1) / MaxMeasured);
+        FValues.reserve(std::min(total, MaxMeasured));
     }
-    if (values.empty()) return {};
-    const auto low = values.begin() + std::ptrdiff_t(Rank(LowPoint, values.size()));
-    const auto high = values.begin() + std::ptrdiff_t(Rank(HighPoint, values.size()));
-    std::nth_element(values.begin(), low, values.end());
-    const T lowValue = *low;
-    // What lies past low is no smaller, so high is found there.
-    std::nth_element(low, high, values.end());
-    return {double(lowValue), double(*high)};
-}
+
+    void AddRow(const std::uint8_t* bytes) override {
+        const T* row = reinterpret_cast<const T*>(bytes);
+        const std::size_t end = FStart + FWidth;
+        for (; FNext < end; FNext += FStep) {
+            const T v = row[FNext - FStart];
+            if (!(FSpecial.Any() && FSpecial(v)) && std::isfinite(static_cast<double>(v)))
+                FValues.push_back(v);
+        }
+        FStart = end;
+    }
+
+    TBandStretch Stretch() override {
+        if (FValues.empty()) return {};
+        const auto low = FValues.begin() + std::ptrdiff_t(Rank(LowPoint, FValues.size()));
+        const auto high = FValues.begin() + std::ptrdiff_t(Rank(HighPoint, FValues.size()));
+        std::nth_element(FValues.begin(), low, FValues.end());
+        const T lowValue = *low;
+        // What lies past low is no smaller, so high is found there.
+        std::nth_element(low, high, FValues.end());
+        return {double(lowValue), double(*high)};
+    }
+
+private:
+    TSpecialTest<T> FSpecial;
+    std::size_t FWidth, FStep = 1;
+    std::size_t FStart = 0, FNext = 0;  // the first sample of the next row, the next taken
+    std::vector<T> FValues;
+};
 
 // The grey level of a value: rounded, held to 0 and 255. A stretch of no width shows
 // its one value as mid grey, what lies below black and what lies above white.
@@ -127,29 +168,63 @@ void PaintBand(const TSampleImage& image, int band, const TBandStretch& stretch,
     }
 }
 
-}  // namespace
-
-TBandStretch PercentileStretch(const TSampleImage& image, int band) {
-    return WithSampleType(image.Type(), [&]<class T>(std::type_identity<T>) {
-        if constexpr (TabledSamples<T>)
-            return IntegerPercentiles<T>(image, band);
-        else
-            return SpreadPercentiles<T>(image, band);
-    });
-}
-
-bool ShowsAsItIs(const TSampleImage& image) {
-    if (image.Type() != TSampleType::UInt8 || (image.Bands() != 1 && image.Bands() != 3))
-        return false;
-    for (int b = 0; b < image.Bands(); ++b)
-        if (SpecialOf(image, b).Any()) return false;
+// Bands past the information given have no special values.
+bool ShowsAsItIs(TSampleType type, int bands, const std::vector<TBandInfo>& info) {
+    if (type != TSampleType::UInt8 || (bands != 1 && bands != 3)) return false;
+    for (int b = 0; b < bands && b < int(info.size()); ++b)
+        if (info[std::size_t(b)].Special.Any()) return false;
     return true;
 }
 
+}  // namespace
+
+TStretchGauge::TStretchGauge(TSampleType type, const TSpecialValues& special, int width,
+                             int height) {
+    FWork = WithSampleType(type, [&]<class T>(std::type_identity<T>) -> std::unique_ptr<TWork> {
+        if constexpr (TabledSamples<T>)
+            return std::make_unique<TCountedPoints<T>>(special, width);
+        else
+            return std::make_unique<TSpreadPoints<T>>(special, width, height);
+    });
+}
+
+TStretchGauge::TStretchGauge(TStretchGauge&&) noexcept = default;
+TStretchGauge::~TStretchGauge() = default;
+
+void TStretchGauge::AddRow(const std::uint8_t* row) { FWork->AddRow(row); }
+
+TBandStretch TStretchGauge::Stretch() { return FWork->Stretch(); }
+
+TBandStretch PercentileStretch(const TSampleImage& image, int band) {
+    TStretchGauge gauge(image.Type(), SpecialOf(image, band), image.Width(), image.Height());
+    for (int y = 0; y < image.Height(); ++y) gauge.AddRow(image.Row(band, y));
+    return gauge.Stretch();
+}
+
+bool ShowsAsItIs(const TSampleImage& image) {
+    return ShowsAsItIs(image.Type(), image.Bands(), image.BandInfo);
+}
+
+bool ShowsAsItIs(const TSampleHeader& header) {
+    return ShowsAsItIs(header.Type, header.Bands, header.BandInfo);
+}
+
+std::vector<int> ShownBands(int bands) {
+    return bands >= 3 ? std::vector<int>{0, 1, 2} : std::vector<int>{0};
+}
+
 TSampleDisplay::TSampleDisplay(const TSampleImage& source)
-    : FAsItIs(ShowsAsItIs(source)), FStretches(std::size_t(source.Bands())) {
-    FBands = source.Bands() >= 3 ? std::vector<int>{0, 1, 2} : std::vector<int>{0};
+    : FAsItIs(ShowsAsItIs(source)),
+      FBands(ShownBands(source.Bands())),
+      FStretches(std::size_t(source.Bands())) {
     Measure(source);
+}
+
+TSampleDisplay::TSampleDisplay(const std::vector<TBandStretch>& shown)
+    : FStretches(shown.begin(), shown.end()) {
+    if (shown.size() != 1 && shown.size() != 3)
+        throw EInvalidGraphicOperation("one band shows as grey, three as red, green and blue");
+    FBands = ShownBands(int(shown.size()));
 }
 
 void TSampleDisplay::SetBands(const TSampleImage& source, std::vector<int> bands) {

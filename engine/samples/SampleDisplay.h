@@ -6,6 +6,8 @@
 // special values (fill, outside the valid range, NaN) left out of the points and shown
 // black. A result is drawn through its source's stretch, so the two compare truly.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,14 +30,40 @@ struct TBandStretch {
 // infinities out too).
 TBandStretch PercentileStretch(const TSampleImage& image, int band);
 
+// PercentileStretch of one band of an image width x height, measured as its rows go by,
+// so that a file read row by row is measured without holding it.
+class TStretchGauge {
+public:
+    TStretchGauge(TSampleType type, const TSpecialValues& special, int width, int height);
+    TStretchGauge(TStretchGauge&&) noexcept;
+    ~TStretchGauge();
+
+    // The band's rows, top to bottom.
+    void AddRow(const std::uint8_t* row);
+    // Once every row is in.
+    TBandStretch Stretch();
+
+    class TWork;
+
+private:
+    std::unique_ptr<TWork> FWork;
+};
+
 // 8-bit samples of one or three bands without special values show unstretched.
 bool ShowsAsItIs(const TSampleImage& image);
+bool ShowsAsItIs(const TSampleHeader& header);
+// The bands an image of that many shows: the first three as colour, else the first as
+// grey.
+std::vector<int> ShownBands(int bands);
 
 class TSampleDisplay {
 public:
     TSampleDisplay() = default;
     // Bands 1, 2 and 3 as red, green and blue, or band 1 as grey for fewer bands.
     explicit TSampleDisplay(const TSampleImage& source);
+    // For an image of the shown bands alone, with their stretches measured elsewhere:
+    // one shows as grey, three as red, green and blue.
+    explicit TSampleDisplay(const std::vector<TBandStretch>& shown);
 
     // Zero-based: one band shows as grey, three as red, green and blue.
     const std::vector<int>& Bands() const { return FBands; }
