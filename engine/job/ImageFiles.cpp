@@ -36,6 +36,8 @@ std::string_view KindName(TImageKind kind) {
             return "PNG";
         case TImageKind::Cog:
             return "COG";
+        case TImageKind::NetCDF:
+            return "netCDF";
     }
     return "";
 }
@@ -93,9 +95,10 @@ namespace {
 
 TGdalOutput OutputOf(TImageKind kind, const std::vector<std::string>& creationOptions,
                      int threads = 1) {
-    const TGdalFormat format = kind == TImageKind::Png   ? TGdalFormat::PNG
-                               : kind == TImageKind::Cog ? TGdalFormat::COG
-                                                         : TGdalFormat::GeoTIFF;
+    const TGdalFormat format = kind == TImageKind::Png      ? TGdalFormat::PNG
+                               : kind == TImageKind::Cog    ? TGdalFormat::COG
+                               : kind == TImageKind::NetCDF ? TGdalFormat::NetCDF
+                                                            : TGdalFormat::GeoTIFF;
     return {format, creationOptions, threads};
 }
 
