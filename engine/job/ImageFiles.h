@@ -36,10 +36,10 @@ inline constexpr TImageFormat ImageFormats[] = {
     {TImageKind::Jpeg, "JPEG image", ".jpg .jpeg", true, true},
     {TImageKind::GeoTIFF, "GeoTIFF image", ".tif .tiff", true, false},
     {TImageKind::Png, "PNG image", ".png", true, false},
-    // Written with their geolocation arrays beside the samples.
-    {TImageKind::NetCDF, "netCDF file", ".nc .nc4", true, false},
     // Read only: their samples are written as GeoTIFF or netCDF.
     {TImageKind::GeoTIFF, "HDF file", ".hdf .h4 .he4 .h5 .he5 .hdf5", false, false},
+    // Written with their geolocation beside the samples.
+    {TImageKind::NetCDF, "netCDF file", ".nc .nc4", true, false},
 };
 
 // The format one of whose extensions ends path, in any case; none when no format's does.
