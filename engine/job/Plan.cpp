@@ -31,8 +31,8 @@ TImageKind KindOf(const std::string& path, const TInputFile* file) {
 }
 
 std::string WrittenAs(bool samples) {
-    return samples ? "science samples are written as GeoTIFF (.tif), PNG (.png) or netCDF (.nc), "
-                     "or as COG where that format is named"
+    return samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png), as netCDF "
+                     "(.nc), or as COG where that format is named"
                    : "a picture is written as BMP (.bmp) or JPEG (.jpg)";
 }
 
