@@ -89,13 +89,14 @@ void Describe(GDALMDArray& array, const TBandInfo& info) {
 }
 
 // The dataset's own items: NC_GLOBAL#key as key, other items naming a variable left to
-// it, the notes of the run as they are.
+// it, GDAL's notes of the input's layout (NETCDF_DIM_EXTRA) left out, the notes of the
+// run as they are.
 void DescribeFile(GDALGroup& root, const std::vector<TMetadataItem>& metadata) {
     for (const TMetadataItem& item : metadata) {
         if (!item.Domain.empty() || item.Key == "NC_GLOBAL#Conventions") continue;
         if (item.Key.starts_with("NC_GLOBAL#"))
             SetText(root, item.Key.substr(10), item.Value);
-        else if (item.Key.find('#') == std::string::npos)
+        else if (item.Key.find('#') == std::string::npos && !item.Key.starts_with("NETCDF_"))
             SetText(root, item.Key, item.Value);
     }
     SetText(root, "Conventions", "CF-1.8");
