@@ -32,17 +32,10 @@ void WriteCorrected(TCorrectedImage& result, const TPlan& plan, int threads,
                     TGeolocatedOutput* geolocation, const TCorrectionSettings& settings) {
     if (!result.IsSamples)
         return WriteResultImage(result.Image, plan.Output, plan.OutputKind, plan.Options.Quality);
-    if (!geolocation)
-        return WriteResultImage(result.Samples, plan.Output, plan.OutputKind,
-                                plan.Options.CreationOptions, threads);
-    TGeolocatedOutput::Prepare(result.Samples);
-    if (result.Samples.Empty())
-        throw EWriteError("Cannot write " + plan.Output + ": the image is empty");
-    const auto writer = CreateResultRows(plan.Output, plan.OutputKind, result.Samples.Header(),
-                                         plan.Options.CreationOptions, threads);
-    geolocation->Attach(*writer, settings, threads);
-    TImageBlocks blocks(result.Samples, writer->BlockRows());
-    writer->WriteAll(blocks);
+    WriteResultImage(result.Samples, plan.Output, plan.OutputKind, plan.Options.CreationOptions,
+                     threads, [&](TSampleRowWriter& writer) {
+                         if (geolocation) geolocation->Attach(writer, settings, threads);
+                     });
 }
 
 std::string DroppedGeoreference(const TInputImage& input, const TCorrectedImage& result) {

@@ -25,9 +25,6 @@ public:
     static void Prepare(TSampleHeader& result) {
         DropGeolocationItems(result.Metadata, result.BandInfo);
     }
-    static void Prepare(TSampleImage& result) {
-        DropGeolocationItems(result.Metadata, result.BandInfo);
-    }
     // Gives a writer that holds geolocation the corrected latitudes and longitudes.
     void Attach(TSampleRowWriter& writer, const TCorrectionSettings& settings, int threads);
     // What the user should hear: geolocation left out, and why.
