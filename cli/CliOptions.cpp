@@ -55,8 +55,10 @@ std::string UsageText() {
            "               (for classification layers and other categorical data)\n"
            "  -o OUT       output file (one input only); its extension chooses the format:\n" +
            formats +
-           "  -of FORMAT   the result's format whatever its name: GTiff, PNG or COG for\n"
-           "               science rasters (BMP or JPEG for pictures)\n"
+           "  -of FORMAT   the result's format whatever its name: GTiff, PNG, COG or\n"
+           "               netCDF for science rasters (BMP or JPEG for pictures);\n"
+           "               netCDF keeps the geolocation, corrected with the data, and\n"
+           "               is the default for netCDF and HDF inputs that have it\n"
            "  -co KEY=VALUE\n"
            "               a GDAL creation option of the format, repeatable; any given\n"
            "               replace the default tiles, DEFLATE and predictor\n"

@@ -14,7 +14,7 @@ _bowmend_cli() {
             mapfile -t COMPREPLY < <(compgen -W "1 2 3 4 6 8 12 16" -- "$cur")
             return ;;
         -of|--format)
-            mapfile -t COMPREPLY < <(compgen -W "GTiff COG PNG BMP JPEG" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "GTiff COG PNG netCDF BMP JPEG" -- "$cur")
             return ;;
         -co|--creation-option)
             mapfile -t COMPREPLY < <(compgen -W "COMPRESS= PREDICTOR= TILED= BLOCKXSIZE=

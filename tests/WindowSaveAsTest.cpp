@@ -44,8 +44,9 @@ TEST_F(WindowSaveAs, TheFormatsOfferedAreTheWritableOnesOfTheResult) {
     EXPECT_EQ(SaveFilters(false), (QStringList{"BMP image (*.bmp)", "JPEG image (*.jpg *.jpeg)"}));
     ASSERT_EQ(WritableFormats(false).size(), 2u);
     EXPECT_EQ(WritableFormats(false)[Jpeg]->Kind, TImageKind::Jpeg);
-    EXPECT_EQ(SaveFilters(true),
-              (QStringList{"GeoTIFF image (*.tif *.tiff)", "PNG image (*.png)"}));
+    EXPECT_EQ(SaveFilters(true), (QStringList{"GeoTIFF image (*.tif *.tiff)", "PNG image (*.png)",
+                                              "netCDF file (*.nc *.nc4)"}));
+    EXPECT_EQ(WritableFormats(true).back()->Kind, TImageKind::NetCDF);
 }
 
 // At the quality Process uses, Save As writes the very bytes Process wrote.

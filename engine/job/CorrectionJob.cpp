@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DetectionJob.h"
+#include "GeolocatedOutput.h"
 #include "InputReading.h"
 #include "StreamedJob.h"
 #include "engine/core/Parallel.h"
@@ -25,13 +26,16 @@ void NoteProcessing(TSampleImage& result, const TCorrectionSettings& settings) {
         AddProcessingNote(result, item.Key, item.Value);
 }
 
-// Writes a corrected image as the plan says: its output, kind and quality.
-void WriteCorrected(TCorrectedImage& result, const TPlan& plan, int threads) {
-    if (result.IsSamples)
-        WriteResultImage(result.Samples, plan.Output, plan.OutputKind, plan.Options.CreationOptions,
-                         threads);
-    else
-        WriteResultImage(result.Image, plan.Output, plan.OutputKind, plan.Options.Quality);
+// Writes a corrected image as the plan says: its output, kind and quality, and the
+// geolocation a netCDF result carries.
+void WriteCorrected(TCorrectedImage& result, const TPlan& plan, int threads,
+                    TGeolocatedOutput* geolocation, const TCorrectionSettings& settings) {
+    if (!result.IsSamples)
+        return WriteResultImage(result.Image, plan.Output, plan.OutputKind, plan.Options.Quality);
+    WriteResultImage(result.Samples, plan.Output, plan.OutputKind, plan.Options.CreationOptions,
+                     threads, [&](TSampleRowWriter& writer) {
+                         if (geolocation) geolocation->Attach(writer, settings, threads);
+                     });
 }
 
 std::string DroppedGeoreference(const TInputImage& input, const TCorrectedImage& result) {
@@ -46,14 +50,17 @@ void RunWholeJob(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& job) {
     ReadInput(plan, input);
     if (input.Empty()) throw EInvalidGraphic("the image is empty");
     job.Chosen = ChooseSettingsFor(plan, input);
+    std::optional<TGeolocatedOutput> geolocation;
+    if (input.IsSamples()) geolocation.emplace(plan, input.Samples.Header());
     TCorrectedImage result;
     CorrectInput(input, job.Chosen.Settings, hooks, result);
-    WriteCorrected(result, plan, EffectiveThreads(hooks.Threads));
+    WriteCorrected(result, plan, EffectiveThreads(hooks.Threads),
+                   geolocation ? &*geolocation : nullptr, job.Chosen.Settings);
     job.Written = true;
     job.OutputPath = plan.Output;
-    job.Warning =
-        JoinedWarnings(InputWarning(input),
-                       JoinedWarnings(DroppedGeoreference(input, result), job.Chosen.Warning));
+    job.Warning = JoinedWarnings(
+        JoinedWarnings(InputWarning(input), geolocation ? geolocation->Warning() : std::string()),
+        JoinedWarnings(DroppedGeoreference(input, result), job.Chosen.Warning));
 }
 
 // One file must not end a batch: every failure, running out of memory too, is the

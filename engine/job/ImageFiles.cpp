@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "GeolocationSource.h"
 #include "platform/Exceptions.h"
 #include "platform/PathRules.h"
 #include "raster/jpeg/JPEG_IO.h"
@@ -36,6 +37,8 @@ std::string_view KindName(TImageKind kind) {
             return "PNG";
         case TImageKind::Cog:
             return "COG";
+        case TImageKind::NetCDF:
+            return "netCDF";
     }
     return "";
 }
@@ -93,9 +96,10 @@ namespace {
 
 TGdalOutput OutputOf(TImageKind kind, const std::vector<std::string>& creationOptions,
                      int threads = 1) {
-    const TGdalFormat format = kind == TImageKind::Png   ? TGdalFormat::PNG
-                               : kind == TImageKind::Cog ? TGdalFormat::COG
-                                                         : TGdalFormat::GeoTIFF;
+    const TGdalFormat format = kind == TImageKind::Png      ? TGdalFormat::PNG
+                               : kind == TImageKind::Cog    ? TGdalFormat::COG
+                               : kind == TImageKind::NetCDF ? TGdalFormat::NetCDF
+                                                            : TGdalFormat::GeoTIFF;
     return {format, creationOptions, threads};
 }
 
@@ -103,17 +107,26 @@ TGdalOutput OutputOf(TImageKind kind, const std::vector<std::string>& creationOp
 #endif
 
 void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind,
-                      const std::vector<std::string>& creationOptions, int threads) {
+                      const std::vector<std::string>& creationOptions, int threads,
+                      const std::function<void(TSampleRowWriter&)>& beforeRows) {
     if (result.Empty()) throw EWriteError("Cannot write " + outputPath + ": the image is empty");
     if (!HoldsSamples(kind))
         throw EInvalidGraphicOperation(
-            "science samples are written as GeoTIFF, PNG or COG, not as " +
+            "science samples are written as GeoTIFF, PNG, COG or netCDF, not as " +
             std::string(KindName(kind)));
 #ifdef BOWMEND_HAVE_GDAL
-    WriteGdalImage(result, outputPath, OutputOf(kind, creationOptions, threads));
+    // The input's notes of where its geolocation lay are true of no result.
+    TSampleHeader header = result.Header();
+    DropGeolocationItems(header.Metadata, header.BandInfo);
+    const auto writer =
+        CreateGdalRows(outputPath, header, OutputOf(kind, creationOptions, threads));
+    if (beforeRows) beforeRows(*writer);
+    TImageBlocks blocks(result, writer->BlockRows());
+    writer->WriteAll(blocks);
 #else
     (void)creationOptions;
     (void)threads;
+    (void)beforeRows;
     throw EWriteError("Cannot write " + outputPath + ": built without GDAL");
 #endif
 }

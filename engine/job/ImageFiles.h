@@ -5,6 +5,7 @@
 // through GDAL. Plan.h says which kind a result is written as.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,9 +37,10 @@ inline constexpr TImageFormat ImageFormats[] = {
     {TImageKind::Jpeg, "JPEG image", ".jpg .jpeg", true, true},
     {TImageKind::GeoTIFF, "GeoTIFF image", ".tif .tiff", true, false},
     {TImageKind::Png, "PNG image", ".png", true, false},
-    // Read only: their samples are written as GeoTIFF.
+    // Read only: their samples are written as GeoTIFF or netCDF.
     {TImageKind::GeoTIFF, "HDF file", ".hdf .h4 .he4 .h5 .he5 .hdf5", false, false},
-    {TImageKind::GeoTIFF, "netCDF file", ".nc .nc4", false, false},
+    // Written with their geolocation beside the samples.
+    {TImageKind::NetCDF, "netCDF file", ".nc .nc4", true, false},
 };
 
 // The format one of whose extensions ends path, in any case; none when no format's does.
@@ -71,9 +73,12 @@ struct TInputImage {
 // defaults, raster/gdal/GDALFiles.h). Raises with the reason; an empty image is refused.
 void WriteResultImage(TExtBitmap& result, const std::string& outputPath, TImageKind kind,
                       int jpegQuality = JpegQuality);
-// threads: how many GDAL may compress on, the bytes the same for any number.
+// threads: how many GDAL may compress on, the bytes the same for any number. beforeRows:
+// called with the writer before any row, as a run gives a netCDF result its geolocation.
+// The input's notes of where its geolocation lay are not written.
 void WriteResultImage(const TSampleImage& result, const std::string& outputPath, TImageKind kind,
-                      const std::vector<std::string>& creationOptions = {}, int threads = 1);
+                      const std::vector<std::string>& creationOptions = {}, int threads = 1,
+                      const std::function<void(TSampleRowWriter&)>& beforeRows = {});
 
 // A writer of a science result's rows, the file made at once; raises as WriteResultImage.
 std::unique_ptr<TSampleRowWriter> CreateResultRows(const std::string& outputPath, TImageKind kind,

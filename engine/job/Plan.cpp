@@ -9,7 +9,9 @@ namespace bowmend {
 namespace {
 
 std::string_view Extension(TImageKind kind) {
-    return kind == TImageKind::Png ? ".bowfix.png" : ".bowfix.tif";
+    return kind == TImageKind::Png      ? ".bowfix.png"
+           : kind == TImageKind::NetCDF ? ".bowfix.nc"
+                                        : ".bowfix.tif";
 }
 
 // A name that parses as a dataset inside a container is one only where no file of
@@ -29,8 +31,8 @@ TImageKind KindOf(const std::string& path, const TInputFile* file) {
 }
 
 std::string WrittenAs(bool samples) {
-    return samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png), or as COG "
-                     "where that format is named"
+    return samples ? "science samples are written as GeoTIFF (.tif) or PNG (.png), as netCDF "
+                     "(.nc), or as COG where that format is named"
                    : "a picture is written as BMP (.bmp) or JPEG (.jpg)";
 }
 
@@ -142,6 +144,13 @@ TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& opt
                                           : ResultPath(name, plan.OutputKind, options.OutputFolder);
     if (!plan.Output.empty()) CheckOutput(name, plan.Output);
     return plan;
+}
+
+void AdoptOutputKind(TPlan& plan, TImageKind kind) {
+    plan.OutputKind = kind;
+    if (!plan.Options.Output.empty()) return;
+    plan.Output = ResultPath(plan.Input, kind, plan.Options.OutputFolder);
+    CheckOutput(plan.Input, plan.Output);
 }
 
 bool IsResultName(const std::string& path) {

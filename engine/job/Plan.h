@@ -47,6 +47,10 @@ TPlan PlanInput(const std::string& path);
 // the output is only what options names), its output checked as PlanFile checks it.
 TPlan PlanImage(const std::string& name, TImageKind kind, const TJobOptions& options);
 
+// The plan's result written as kind instead, under the name a result of that kind gets
+// where the user named none. Raises as PlanFile does for that name.
+void AdoptOutputKind(TPlan& plan, TImageKind kind);
+
 // Whether the file is named as a result of an earlier run: NAME.bowfix.EXT.
 bool IsResultName(const std::string& path);
 

@@ -35,11 +35,9 @@ void ParsePhaseText(std::string_view text, TJobOptions& options) {
 }
 
 void ParseFormatText(std::string_view given, TJobOptions& options) {
-    static const std::pair<std::string_view, TImageKind> names[] = {{"gtiff", TImageKind::GeoTIFF},
-                                                                    {"png", TImageKind::Png},
-                                                                    {"cog", TImageKind::Cog},
-                                                                    {"bmp", TImageKind::Bmp},
-                                                                    {"jpeg", TImageKind::Jpeg}};
+    static const std::pair<std::string_view, TImageKind> names[] = {
+        {"gtiff", TImageKind::GeoTIFF}, {"png", TImageKind::Png}, {"cog", TImageKind::Cog},
+        {"netcdf", TImageKind::NetCDF}, {"bmp", TImageKind::Bmp}, {"jpeg", TImageKind::Jpeg}};
     const std::string text = LowerCaseAscii(std::string(given));
     for (const auto& [name, kind] : names)
         if (text == name) {
@@ -47,7 +45,7 @@ void ParseFormatText(std::string_view given, TJobOptions& options) {
             return;
         }
     throw Exception("unknown format \"" + std::string(given) +
-                        "\" (use GTiff, COG or PNG for science rasters, BMP or JPEG for "
+                        "\" (use GTiff, COG, PNG or netCDF for science rasters, BMP or JPEG for "
                         "pictures)",
                     TErrorKind::Usage);
 }

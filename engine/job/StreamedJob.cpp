@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "DetectionJob.h"
+#include "GeolocatedOutput.h"
 #include "InputReading.h"
 #include "ProcessingNote.h"
 #include "SettingsChoice.h"
@@ -57,15 +58,19 @@ bool RunStreamedSamples(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& 
     const TSampleHeader& source = reader->Header();
     const TChosenSettings chosen = ChooseSettings(plan.Options, guess);
     std::optional<TSampleRun> run;
+    std::optional<TGeolocatedOutput> geolocation;
     try {
+        geolocation.emplace(plan, source);
         run.emplace(*reader, chosen.Settings, hooks);
         job.Chosen = chosen;
         TSampleHeader result = run->ResultHeader();
+        TGeolocatedOutput::Prepare(result);
         for (const TMetadataItem& item : ProcessingNote(chosen.Settings))
             AddProcessingNote(result.Metadata, item.Key, item.Value);
         const auto writer =
             CreateResultRows(plan.Output, plan.OutputKind, result, plan.Options.CreationOptions,
                              EffectiveThreads(hooks.Threads));
+        geolocation->Attach(*writer, chosen.Settings, EffectiveThreads(hooks.Threads));
         run->Run(*writer);
     } catch (...) {
         if (run)
@@ -78,9 +83,11 @@ bool RunStreamedSamples(TPlan& plan, const TCorrectionHooks& hooks, TJobResult& 
     job.OutputPath = plan.Output;
     const bool widened = run->ResultHeader().Width != source.Width;
     job.Warning = JoinedWarnings(
-        widened ? DroppedGeoreferenceWarning(source.Georeference.Transform.has_value(),
-                                             source.Georeference.ControlPoints.size())
-                : std::string(),
+        JoinedWarnings(widened
+                           ? DroppedGeoreferenceWarning(source.Georeference.Transform.has_value(),
+                                                        source.Georeference.ControlPoints.size())
+                           : std::string(),
+                       geolocation->Warning()),
         chosen.Warning);
     return true;
 }

@@ -175,11 +175,13 @@ def correct_file(path: PathName, output: Optional[PathName] = None, *,
     The path is a CorrectedFile, a str whose chosen, resolution and phase say which
     class and phase were used and where each came from, as bowmend-cli's line does.
 
-    The result goes next to the input (NAME.bowfix.bmp, .jpg, .tif or .png) unless
+    The result goes next to the input (NAME.bowfix.bmp, .jpg, .tif, .png or .nc) unless
     output names it; it is written atomically. resolution "auto" guesses the class from
     the file as bowmend-cli does; "detect" for the resolution or the phase works as in
     correct(). For science rasters, as bowmend-cli's -of, -co and -b: format names GDAL's
-    format whatever the output's name ("GTiff", "PNG", "COG"), creation_options gives
+    format whatever the output's name ("GTiff", "PNG", "COG", "netCDF": with the
+    geolocation corrected beside the data, and the default for netCDF and HDF inputs
+    that have it), creation_options gives
     GDAL's creation options ({"COMPRESS": "ZSTD"} or ["COMPRESS=ZSTD"]; any given replace
     the default tiles, DEFLATE and predictor), bands the bands corrected and written,
     from 1, in that order. Raises bowmend.Error with the reason when nothing was written:

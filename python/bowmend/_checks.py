@@ -98,7 +98,7 @@ def output_format(value: Any) -> str:
     if value is None:
         return ""
     if not isinstance(value, str):
-        raise TypeError(f"format must be a str such as 'GTiff', 'PNG' or 'COG', or None, not "
+        raise TypeError(f"format must be a str such as 'GTiff', 'PNG', 'COG' or 'netCDF', or None, not "
                         f"{described(value)}")
     return value
 

@@ -13,8 +13,9 @@
 
 namespace bowmend {
 
-// COG: a cloud-optimised GeoTIFF, where this GDAL has the driver.
-enum class TGdalFormat { GeoTIFF, PNG, COG };
+// COG: a cloud-optimised GeoTIFF, where this GDAL has the driver. NetCDF: a CF file
+// (GDALNetCDFWrite.cpp), through CreateGdalRows only.
+enum class TGdalFormat { GeoTIFF, PNG, COG, NetCDF };
 
 // What a result is written as: the format, and GDAL's creation options for it as
 // KEY=VALUE; none given: a tiled GeoTIFF or COG compressed losslessly (DEFLATE with the
@@ -89,6 +90,13 @@ inline void WriteGdalImage(const TSampleImage& image, const std::string& path, T
 std::unique_ptr<TSampleRowWriter> CreateGdalRows(const std::string& path,
                                                  const TSampleHeader& header,
                                                  const TGdalOutput& output);
+
+// The netCDF writer (a TGeolocatedRowWriter: raster/image/GeolocatedRows.h), which
+// CreateGdalRows gives for that format; creation options are the variables' (COMPRESS,
+// ZLEVEL, BLOCKSIZE).
+std::unique_ptr<TSampleRowWriter> CreateNetCdfRows(const std::string& path,
+                                                   const TSampleHeader& header,
+                                                   const TGdalOutput& output);
 
 // Raises Exception of kind Usage with GDAL's reason for creation options the format does
 // not take, and of kind Unsupported where GDAL has no driver for the format.

@@ -14,10 +14,12 @@ namespace bowmend::gdal {
 
 namespace {
 
-// Layout and structure of the file read, never true of a file written from it; the
-// geolocation arrays and RPCs belong to the source's pixel grid.
-constexpr std::array<std::string_view, 6> SkippedDomains = {
-    "IMAGE_STRUCTURE", "SUBDATASETS", "DERIVED_SUBDATASETS", "GEOLOCATION", "RPC", "LocationInfo"};
+// Layout and structure of the file read, never true of a file written from it; RPCs
+// belong to the source's pixel grid. The geolocation arrays' names are read, for the
+// run to find them, and never written: they name the input's arrays.
+constexpr std::string_view GeolocationDomain = "GEOLOCATION";
+constexpr std::array<std::string_view, 5> SkippedDomains = {
+    "IMAGE_STRUCTURE", "SUBDATASETS", "DERIVED_SUBDATASETS", "RPC", "LocationInfo"};
 
 bool CarriedDomain(std::string_view domain) {
     // xml: domains hold one document, not key=value items.
@@ -109,7 +111,8 @@ std::vector<TMetadataItem> MetadataOf(GDALMajorObject& object) {
 
 void SetMetadata(GDALMajorObject& object, const std::vector<TMetadataItem>& items) {
     for (const TMetadataItem& item : items)
-        object.SetMetadataItem(item.Key.c_str(), item.Value.c_str(), item.Domain.c_str());
+        if (item.Domain != GeolocationDomain)
+            object.SetMetadataItem(item.Key.c_str(), item.Value.c_str(), item.Domain.c_str());
 }
 
 std::vector<double> NumbersIn(std::string_view text) {

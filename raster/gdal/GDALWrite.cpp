@@ -10,6 +10,7 @@
 #include "GDALMetadata.h"
 #include "GDALPullDataset.h"
 #include "GDALSession.h"
+#include "GDALWriteScope.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/ScratchFolder.h"
@@ -26,54 +27,6 @@ constexpr bool NativeInt8 = GDAL_VERSION_NUM >= GDAL_COMPUTE_VERSION(3, 7, 0);
 // Rows a writer takes at once, at the least: whole blocks of the file, and enough rows
 // to keep the calls few.
 constexpr int FewestBlockRows = 64;
-
-GDALDataType GdalTypeOf(TSampleType type) {
-    switch (type) {
-        case TSampleType::UInt8:
-            return GDT_Byte;
-        case TSampleType::Int8:
-#if GDAL_VERSION_NUM >= GDAL_COMPUTE_VERSION(3, 7, 0)
-            return GDT_Int8;
-#else
-            return GDT_Byte;
-#endif
-        case TSampleType::UInt16:
-            return GDT_UInt16;
-        case TSampleType::Int16:
-            return GDT_Int16;
-        case TSampleType::Float32:
-            return GDT_Float32;
-        case TSampleType::UInt32:
-            return GDT_UInt32;
-        case TSampleType::Int32:
-            return GDT_Int32;
-        case TSampleType::Float64:
-            return GDT_Float64;
-    }
-    return GDT_Unknown;
-}
-
-const char* DriverName(TGdalFormat format) {
-    switch (format) {
-        case TGdalFormat::PNG:
-            return "PNG";
-        case TGdalFormat::COG:
-            return "COG";
-        case TGdalFormat::GeoTIFF:
-            break;
-    }
-    return "GTiff";
-}
-
-GDALDriver& DriverFor(TGdalFormat format) {
-    UseGdal();
-    const char* name = DriverName(format);
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name);
-    if (!driver)
-        throw Exception(std::string("GDAL here has no ") + name + " driver",
-                        TErrorKind::Unsupported);
-    return *driver;
-}
 
 void CheckWritable(const TSampleHeader& header, TGdalFormat format) {
     if (header.Width == 0 || header.Height == 0 || header.Bands == 0)
@@ -169,6 +122,8 @@ CPLStringList CreationOptions(const TSampleHeader& header, const TGdalOutput& ou
         case TGdalFormat::PNG:
             unlessGiven("WRITE_METADATA_AS_TEXT", "YES");
             break;
+        case TGdalFormat::NetCDF:
+            break;
         case TGdalFormat::GeoTIFF:
             if (!given) {
                 options.SetNameValue("TILED", "YES");
@@ -193,47 +148,6 @@ CPLStringList CreationOptions(const TSampleHeader& header, const TGdalOutput& ou
     }
     return options;
 }
-
-// A GDAL message speaks of the temporary file; the user knows the target.
-std::string InTermsOfTarget(std::string message, const std::string& temporary,
-                            const std::string& path) {
-    for (auto at = message.find(temporary); at != std::string::npos;
-         at = message.find(temporary, at + path.size()))
-        message.replace(at, temporary.size(), path);
-    return message;
-}
-
-// What every write needs around it: side files and the disk-space check off, GDAL's
-// messages caught, the atomic target.
-class TWriteScope {
-public:
-    explicit TWriteScope(const std::string& path)
-        : FNoSideFiles("GDAL_PAM_ENABLED", "NO", false),
-          FNoSpaceCheck("CHECK_DISK_FREE_SPACE", "FALSE", false),
-          FPath(path),
-          FTarget(path),
-          FTemporary(FTarget.NameForLibraries()) {}
-
-    const std::string& Path() const { return FPath; }
-    const std::string& Temporary() const { return FTemporary; }
-    void Check(bool done) {
-        if (!done || FErrors.Failed())
-            throw EWriteError("Error writing file \"" + FPath + "\". " +
-                              InTermsOfTarget(FErrors.Reason(), FTemporary, FPath));
-    }
-    void Commit() { FTarget.Commit(); }
-
-private:
-    // Whatever a format cannot hold is left out, never put into a side file; the
-    // temporary file's folder says nothing of the disk's room.
-    CPLConfigOptionSetter FNoSideFiles, FNoSpaceCheck;
-    TGdalErrors FErrors;
-    std::string FPath;
-    // As the pictures are: nothing under any name until complete, nothing left after
-    // any signal, and any name the file system takes.
-    TAtomicFileWriter FTarget;
-    std::string FTemporary;
-};
 
 // The COG driver keeps files of its own while it writes (the overviews, before the copy
 // that writes the result), named after the target, which has no name of its own until
@@ -373,6 +287,7 @@ private:
 std::unique_ptr<TSampleRowWriter> CreateGdalRows(const std::string& path,
                                                  const TSampleHeader& header,
                                                  const TGdalOutput& output) {
+    if (output.Format == TGdalFormat::NetCDF) return CreateNetCdfRows(path, header, output);
     return std::make_unique<TGdalRows>(path, header, output);
 }
 
@@ -385,7 +300,8 @@ void WriteGdalImage(const TSampleImage& image, const std::string& path, const TG
 
 void CheckGdalOutput(const TGdalOutput& output) {
     GDALDriver& driver = DriverFor(output.Format);
-    if (output.CreationOptions.empty()) return;
+    // A netCDF file's options are its variables', which the driver checks as it makes them.
+    if (output.CreationOptions.empty() || output.Format == TGdalFormat::NetCDF) return;
     CPLStringList options;
     for (const std::string& option : output.CreationOptions) options.AddString(option.c_str());
     TGdalErrors errors;
