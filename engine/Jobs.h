@@ -21,3 +21,4 @@
 #include "engine/job/Plan.h"
 #include "engine/job/Request.h"
 #include "engine/job/SettingsChoice.h"
+#include "engine/samples/GeolocationCorrection.h"

@@ -10,29 +10,6 @@ namespace bowmend::python {
 
 namespace {
 
-// "auto" and "detect" as the command line takes them; a phase of none is the file's own
-// or the default, unless the class found brings one.
-TJobOptions JobOptions(const TArrayOptions& given) {
-    TJobOptions options;
-    ParseClassText(given.Resolution, options);
-    if (!given.Phase.empty()) ParsePhaseText(given.Phase, options);
-    options.Geometry = given.Geometry;
-    options.Preview = given.Preview;
-    options.Nearest = given.Nearest;
-    if (!given.Format.empty()) ParseFormatText(given.Format, options);
-    for (const std::string& option : given.CreationOptions) ParseCreationOption(option, options);
-    for (const int band : given.Bands) ParseBandText(std::to_string(band), options);
-    options.OutputFolder = given.OutputFolder;
-    return options;
-}
-
-TSpecialValues SpecialValues(std::optional<double> fill, TValidRange validRange) {
-    TSpecialValues special;
-    special.Fill = fill;
-    if (validRange) special.ValidMin = validRange->first, special.ValidMax = validRange->second;
-    return special;
-}
-
 // Fill and valid range hold for every band, as a file's attributes would say.
 TInputImage InputOfArray(const py::array& array, const TSpecialValues& special) {
     TInputImage input;
@@ -84,6 +61,29 @@ void Warn(const std::string& warning) {
 }
 
 }  // namespace
+
+// "auto" and "detect" as the command line takes them; a phase of none is the file's own
+// or the default, unless the class found brings one.
+TJobOptions JobOptions(const TArrayOptions& given) {
+    TJobOptions options;
+    ParseClassText(given.Resolution, options);
+    if (!given.Phase.empty()) ParsePhaseText(given.Phase, options);
+    options.Geometry = given.Geometry;
+    options.Preview = given.Preview;
+    options.Nearest = given.Nearest;
+    if (!given.Format.empty()) ParseFormatText(given.Format, options);
+    for (const std::string& option : given.CreationOptions) ParseCreationOption(option, options);
+    for (const int band : given.Bands) ParseBandText(std::to_string(band), options);
+    options.OutputFolder = given.OutputFolder;
+    return options;
+}
+
+TSpecialValues SpecialValues(std::optional<double> fill, TValidRange validRange) {
+    TSpecialValues special;
+    special.Fill = fill;
+    if (validRange) special.ValidMin = validRange->first, special.ValidMax = validRange->second;
+    return special;
+}
 
 // A picture whose result would pass the cap is refused before the array is copied: the
 // class and Geometry say the result's size, where the pixels need not say the class.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ArrayImages.h"
+#include "engine/Jobs.h"
 
 namespace bowmend::python {
 
@@ -28,6 +29,10 @@ struct TArrayOptions {
     std::vector<int> Bands;
     std::string OutputFolder;  // empty: results beside their inputs
 };
+
+// The engine's options of a job, from the module's.
+TJobOptions JobOptions(const TArrayOptions& given);
+TSpecialValues SpecialValues(std::optional<double> fill, TValidRange validRange);
 
 // (corrected array, processing note as a dict of "BOWMEND_" names with the choice as
 // BOWMEND_CHOSEN, what was left to the defaults that an array without attributes

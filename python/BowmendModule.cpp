@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include "ArrayJobs.h"
+#include "GeolocationJobs.h"
 #include "engine/Jobs.h"
 #include "platform/Exceptions.h"
 #include "platform/Version.h"
@@ -106,6 +107,10 @@ PYBIND11_MODULE(_bowmend, m) {
           py::arg("options"));
     m.def("correct_part", &CorrectPart, py::arg("image"), py::arg("top"), py::arg("height"),
           py::arg("first"), py::arg("last"), py::arg("options"));
+    m.def("correct_geolocation", &CorrectGeolocationArrays, py::arg("latitude"),
+          py::arg("longitude"), py::arg("options"), py::arg("latitude_fill") = py::none(),
+          py::arg("latitude_valid_range") = py::none(), py::arg("longitude_fill") = py::none(),
+          py::arg("longitude_valid_range") = py::none());
 }
 
 }  // namespace bowmend::python
