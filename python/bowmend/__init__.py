@@ -35,7 +35,9 @@ from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence, Tuple, TypeV
 
 from . import _bowmend, _checks
 from ._checks import RESOLUTIONS
-from ._layout import Layout
+from ._dataset import correct_dataset
+from ._geolocation import Geolocation, class_of_rows_per_scan, corrected_area, is_swath_definition
+from ._layout import Layout, is_dataset
 from ._special import Special
 
 if TYPE_CHECKING:
@@ -133,16 +135,46 @@ def correct(image: ImageT, resolution: str = "auto", phase: Union[int, str, None
 
     Raises TypeError or ValueError naming the argument that is wrong.
     """
+    if is_dataset(image):
+        def correct_one(variable: Any, resolution_: Any, phase_: Any, band: Any) -> Any:
+            return _correct(variable, resolution_, phase_, geometry, preview, nearest, fill,
+                            valid_range, band, threads)[0]
+
+        options = _checks.options(resolution, phase, geometry, preview, nearest, fill,
+                                  valid_range, threads)
+        return cast("ImageT", correct_dataset(image, correct_one, resolution, phase, options))
+    result, undecided = _correct(image, resolution, phase, geometry, preview, nearest, fill,
+                                 valid_range, band_axis, threads)
+    if undecided:
+        warnings.warn(undecided, UserWarning, stacklevel=2)
+    return cast("ImageT", result)
+
+
+def _correct(image: Any, resolution: Any, phase: Any, geometry: Any, preview: Any,
+             nearest: Any, fill: Any, valid_range: Any, band_axis: BandAxis,
+             threads: Any) -> Tuple[Any, str]:
+    """The corrected array, and what to warn of where a numpy array had no say."""
     layout = Layout(image, band_axis)
-    options = _checks.options(resolution, phase, geometry, preview, nearest, fill, valid_range,
-                              threads)
+    described = class_of_rows_per_scan(image.attrs) \
+        if layout.named and resolution == "auto" else None
+    options = _checks.options(described or resolution, phase, geometry, preview, nearest, fill,
+                              valid_range, threads)
     special = Special(layout, options.fill, options.valid_range)
     data = special.marked(_engine_array(layout))
     options.fill, options.valid_range = special.fill, special.valid_range
     result, note, undecided = _bowmend.correct(data, options)
-    if undecided and not layout.named:  # a DataArray keeps the choice in its attrs
-        warnings.warn(undecided, UserWarning, stacklevel=2)
-    return cast("ImageT", special.restored(layout.restored(result, note)))
+    if not layout.named:
+        return special.restored(layout.restored(result, note)), undecided
+    if described:
+        note["BOWMEND_CHOSEN"] = note["BOWMEND_CHOSEN"].replace(" (given)", " (rows_per_scan)", 1)
+    geolocation = Geolocation(image, layout.axes[:2])
+    area = image.attrs.get("area")
+    if is_swath_definition(area):
+        rows, columns = data.shape[:2]
+        note["area"] = corrected_area(area, rows, columns, note, options)
+    restored = layout.restored(result, note, geolocation.corrected(note, options),
+                               geolocation.dropped)
+    return special.restored(restored), ""
 
 
 def detect(image: Image, *, fill: Optional[float] = None,
