@@ -124,6 +124,7 @@ def dataset(lat, lon):
          "sst": (("y", "x"), rng.normal(290, 3, shape).astype(np.float32)),
          "bands": (("band", "y", "x"), rng.integers(0, 4000, (2,) + shape, np.uint16)),
          "scan_start": (("y",), np.arange(shape[0], dtype=np.float64)),
+         "view_angle": (("x",), np.linspace(-55, 55, shape[1])),
          "platform": ((), 1)},
         coords={"lat": (("y", "x"), lat, {"standard_name": "latitude"}),
                 "lon": (("y", "x"), lon, {"standard_name": "longitude"}),
@@ -152,6 +153,9 @@ def test_a_dataset_is_corrected_whole_and_its_geolocation_once(monkeypatch, geom
     assert result.attrs["title"] == "granule" and result.attrs["BOWMEND_CLASS"] == "1km"
     assert result.attrs["BOWMEND_DROPPED_COORDS"] == "solar_zenith"
     assert "scan_start" in result and int(result["platform"]) == 1
+    # Rows wider than the view angles no longer fit them.
+    assert ("view_angle" in result) != geometry
+    assert result.attrs.get("BOWMEND_DROPPED_VARIABLES") == ("view_angle" if geometry else None)
 
 
 def test_a_dataset_takes_the_class_and_phase_its_first_variable_shows(tmp_path):
