@@ -12,6 +12,7 @@ BOWMEND_PACKAGES=(
   ccache  # objects the test run compiled before, taken again (use_compiler_cache)
   python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed
   python3-xarray python3-netcdf4  # DataArrays in and out; the netCDF example of docs/python.md
+  python3-pyresample  # SwathDefinitions in attrs["area"], as satpy gives them (optional)
   mypy  # checks the Python module's annotations
   xvfb xdotool imagemagick  # the window's smoke test: a virtual X server, clicks, a screenshot
 )

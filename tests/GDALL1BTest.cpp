@@ -186,5 +186,47 @@ TEST_F(GdalL1BTest, AFileOfOneDatasetOpensByItsFileName) {
     }
 }
 
+// GDAL's own reading of the file, as any reader of its geolocation sees it.
+std::string GeolocationItem(GDALDatasetH dataset, const char* key) {
+    const char* value = GDALGetMetadataItem(dataset, key, "GEOLOCATION");
+    return value ? value : "";
+}
+
+TEST_F(GdalL1BTest, GeolocationAtEverySampleOfAFieldMapsOneToOneAndShowsTheBowTie) {
+    for (const char* field : {"", " --field EV_250_RefSB"}) {
+        const std::string file = Generated(std::string("full") + (*field ? "-one" : "") + ".hdf",
+                                           std::string("--geolocation 250m") + field);
+        SCOPED_TRACE(file);
+        GDALAllRegister();
+        const GDALDatasetH data = GDALOpen(SwathName(file, 0).c_str(), GA_ReadOnly);
+        ASSERT_NE(data, nullptr);
+        for (const char* key : {"LINE_OFFSET", "PIXEL_OFFSET"})
+            EXPECT_EQ(GeolocationItem(data, key), "0") << key;
+        for (const char* key : {"LINE_STEP", "PIXEL_STEP"})
+            EXPECT_EQ(GeolocationItem(data, key), "1") << key;
+        const GDALDatasetH lat = GDALOpen(GeolocationItem(data, "Y_DATASET").c_str(), GA_ReadOnly);
+        ASSERT_NE(lat, nullptr);
+        const int rows = Granule->Rows(0), columns = Granule->Columns(0);
+        ASSERT_EQ(GDALGetRasterXSize(lat), columns);
+        ASSERT_EQ(GDALGetRasterYSize(lat), rows);
+        std::vector<double> latitude(std::size_t(rows) * std::size_t(columns));
+        ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(lat, 1), GF_Read, 0, 0, columns, rows,
+                               latitude.data(), columns, rows, GDT_Float64, 0, 0),
+                  CE_None);
+        GDALClose(lat);
+        GDALClose(data);
+        // Northwards along every column; at the edge each scan starts behind where the
+        // one before ended, at nadir just beyond it.
+        auto at = [&](int row, int column) {
+            return latitude[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+        };
+        for (int boundary = 40; boundary < rows; boundary += 40) {
+            EXPECT_LT(at(boundary, 0), at(boundary - 1, 0)) << "row " << boundary;
+            EXPECT_GT(at(boundary, columns / 2), at(boundary - 1, columns / 2))
+                << "row " << boundary;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bowmend::test

@@ -61,7 +61,7 @@ void WriteScientificDatasets(const TL1BFile& file) {
                {geo.Name,
                 DFNT_FLOAT32,
                 {g.GeoRows(), g.GeoColumns()},
-                {GeoRowDimension, GeoColumnDimension},
+                {file.GeoRows(), file.GeoColumns()},
                 &GeoFill,
                 (g.*geo.Values).data()},
                [&](int32 sds) { file.DescribeGeoField(sds, geo); });

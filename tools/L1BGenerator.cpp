@@ -24,13 +24,17 @@ struct TOptions {
 [[noreturn]] void Usage(int status) {
     (status ? std::cerr : std::cout)
         << "Usage: bowmend-l1bgen [--scans N] [--frames N] [--seed N] [--plain]\n"
-           "                      [--field NAME] OUTPUT.hdf\n"
+           "                      [--field NAME] [--geolocation 5km|250m|500m|1km]\n"
+           "                      OUTPUT.hdf\n"
            "  --scans N   scans along the track (10 rows each at 1 km; default 10)\n"
            "  --frames N  1 km samples across the track (default 1354, a full swath)\n"
            "  --seed N    the generated ground scene (default 1)\n"
            "  --plain     plain HDF4 scientific datasets instead of an HDF-EOS swath\n"
            "  --field NAME  only EV_250_RefSB, EV_500_RefSB or EV_1KM_RefSB, without\n"
-           "                geolocation: a file of one dataset\n";
+           "                geolocation unless --geolocation names its resolution: a file\n"
+           "                of one dataset\n"
+           "  --geolocation  Latitude and Longitude every 5 km (the default, as in real\n"
+           "                granules), or at every sample of the field of that resolution\n";
     std::exit(status);
 }
 
@@ -38,6 +42,15 @@ int Positive(const std::string& text) {
     const int value = std::atoi(text.c_str());
     if (value < 1) Usage(2);
     return value;
+}
+
+// The field whose every sample gets a latitude and longitude; -1 for every 5 km.
+int GeoField(const std::string& resolution) {
+    const char* names[] = {"250m", "500m", "1km"};
+    for (int f = 0; f < 3; ++f)
+        if (resolution == names[f]) return f;
+    if (resolution != "5km") Usage(2);
+    return -1;
 }
 
 TOptions Parse(int argc, char** argv) {
@@ -57,6 +70,8 @@ TOptions Parse(int argc, char** argv) {
             o.Layout = TL1BLayout::ScientificDatasets;
         else if (a == "--field")
             o.Field = next();
+        else if (a == "--geolocation")
+            o.Scene.GeoField = GeoField(next());
         else if (!a.empty() && a[0] != '-' && o.Output.empty())
             o.Output = a;
         else
@@ -66,15 +81,17 @@ TOptions Parse(int argc, char** argv) {
     return o;
 }
 
-// Raises Exception for a name that is no field's.
+// Raises Exception for a name that is no field's. The geolocation stays only where it
+// lies on the kept field's samples.
 void KeepOnly(TL1BGranule& granule, const std::string& field) {
-    bool known = false;
+    int kept = -1;
     for (std::size_t f = 0; f < L1BFields.size(); ++f)
         if (L1BFields[f].Name == field)
-            known = true;
+            kept = int(f);
         else
             granule.Samples[f].clear();
-    if (!known) throw bowmend::Exception("No field is called " + field);
+    if (kept < 0) throw bowmend::Exception("No field is called " + field);
+    if (granule.GeoField == kept) return;
     granule.Latitude.clear();
     granule.Longitude.clear();
 }

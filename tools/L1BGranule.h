@@ -1,7 +1,7 @@
 #pragma once
 // The data of a small file laid out like a MODIS Level 1B granule: the reflective-band
 // fields EV_250_RefSB, EV_500_RefSB and EV_1KM_RefSB (band, row, column; 16-bit scaled
-// integers), their scaling, and Latitude/Longitude every 5 km.
+// integers), their scaling, and Latitude/Longitude every 5 km or at every sample of a field.
 
 #include <array>
 #include <cstdint>
@@ -49,9 +49,10 @@ struct TL1BGranule {
     // a field without samples is left out of the file.
     std::array<std::vector<std::uint16_t>, 3> Samples;
     std::array<TL1BScaling, 3> Scaling;
-    // GeoRows x GeoColumns, at 1 km rows and columns 2, 7, 12, ...; none for a file
-    // without geolocation.
+    // GeoRows x GeoColumns, at 1 km rows and columns 2, 7, 12, ... or, with a GeoField,
+    // at every sample of that field; none for a file without geolocation.
     std::vector<float> Latitude, Longitude;
+    int GeoField = -1;
 
     std::vector<int> Fields() const {
         std::vector<int> fields;
@@ -63,8 +64,8 @@ struct TL1BGranule {
 
     int Rows(int field) const { return L1BFields[std::size_t(field)].RowsPerScan * Scans; }
     int Columns(int field) const { return L1BFields[std::size_t(field)].ColumnsPerFrame * Frames; }
-    int GeoRows() const { return 2 * Scans; }
-    int GeoColumns() const { return (Frames + 4) / 5; }
+    int GeoRows() const { return GeoField < 0 ? 2 * Scans : Rows(GeoField); }
+    int GeoColumns() const { return GeoField < 0 ? (Frames + 4) / 5 : Columns(GeoField); }
 };
 
 // Plain HDF4 scientific datasets of the same names and attributes, for readers that

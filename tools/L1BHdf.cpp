@@ -46,6 +46,14 @@ std::span<const TGeoField> TL1BFile::Geo() const {
     return GeoFields;
 }
 
+const char* TL1BFile::GeoRows() const {
+    return Granule.GeoField < 0 ? GeoRowDimension : FullGeoRowDimension;
+}
+
+const char* TL1BFile::GeoColumns() const {
+    return Granule.GeoField < 0 ? GeoColumnDimension : FullGeoColumnDimension;
+}
+
 void TL1BFile::SetText(int32 sds, const char* name, std::string_view text) const {
     Check(SDsetattr(sds, name, DFNT_CHAR8, static_cast<int32>(text.size()), text.data()) != FAIL,
           std::string("set ") + name);

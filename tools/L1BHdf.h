@@ -20,8 +20,11 @@
 
 namespace bowmend::tools::hdf {
 
+// Dimensions of the 5 km geolocation, and of geolocation at every sample of a field.
 inline constexpr const char* GeoRowDimension = "2*nscans";
 inline constexpr const char* GeoColumnDimension = "1KM_geo_dim";
+inline constexpr const char* FullGeoRowDimension = "Geo_Lines";
+inline constexpr const char* FullGeoColumnDimension = "Geo_Samples";
 inline constexpr float GeoFill = -999.0f;
 
 struct TGeoField {
@@ -62,6 +65,8 @@ public:
     // Raises EWriteError with HDF's reason unless ok.
     void Check(bool ok, const std::string& what) const;
     std::span<const TGeoField> Geo() const;
+    const char* GeoRows() const;
+    const char* GeoColumns() const;
     // What a granule says about itself, as readers look for it: the product's short name.
     void DescribeFile(int32 sd) const;
     void DescribeField(int32 sds, int field) const;

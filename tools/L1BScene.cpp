@@ -89,21 +89,31 @@ void ScanField(TL1BGranule& g, int field, const TGroundScene& scene) {
     });
 }
 
-// A track heading north; each 5 km point where the 1 km detector at its centre looks.
+// A track heading north; where the detector of this row and column of the field looks.
+void Place(TL1BGranule& g, int field, int row, int column) {
+    const int rowsPerScan = L1BFields[std::size_t(field)].RowsPerScan;
+    TScanModel model(FieldResolutions[std::size_t(field)]);
+    model.Columns = g.Columns(field);
+    const double angle = model.ScanAngle(column);
+    const double latitude =
+        LatitudeAtStart +
+        model.AlongTrackKm(row / rowsPerScan, row % rowsPerScan, angle) / KmPerDegree;
+    const double longitude =
+        LongitudeAtNadir +
+        model.CrossTrackKm(angle) / (KmPerDegree * std::cos(latitude * std::numbers::pi / 180));
+    g.Latitude.push_back(static_cast<float>(latitude));
+    g.Longitude.push_back(static_cast<float>(longitude));
+}
+
+// Every 5 km, the 1 km pixel at its centre; or every sample of the geolocation's field.
 void Locate(TL1BGranule& g) {
-    TScanModel model(TResolution::Class1km);
-    model.Columns = g.Frames;
+    constexpr int Field1km = 2;
     for (int r = 0; r < g.GeoRows(); ++r)
         for (int c = 0; c < g.GeoColumns(); ++c) {
-            const int row = 2 + 5 * r, column = std::min(2 + 5 * c, g.Frames - 1);
-            const double angle = model.ScanAngle(column);
-            const double latitude =
-                LatitudeAtStart + model.AlongTrackKm(row / 10, row % 10, angle) / KmPerDegree;
-            const double longitude =
-                LongitudeAtNadir + model.CrossTrackKm(angle) /
-                                       (KmPerDegree * std::cos(latitude * std::numbers::pi / 180));
-            g.Latitude.push_back(static_cast<float>(latitude));
-            g.Longitude.push_back(static_cast<float>(longitude));
+            if (g.GeoField >= 0)
+                Place(g, g.GeoField, r, c);
+            else
+                Place(g, Field1km, 2 + 5 * r, std::min(2 + 5 * c, g.Frames - 1));
         }
 }
 
@@ -113,6 +123,7 @@ TL1BGranule MakeL1BGranule(const TL1BSceneOptions& options) {
     TL1BGranule g;
     g.Scans = options.Scans;
     g.Frames = options.Frames;
+    g.GeoField = options.GeoField;
     const TGroundScene scene(options.Seed);
     for (int f = 0; f < 3; ++f) ScanField(g, f, scene);
     SetScaling(g);

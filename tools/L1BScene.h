@@ -13,6 +13,7 @@ struct TL1BSceneOptions {
     int Scans = 10;
     int Frames = 1354;  // a full swath
     std::uint32_t Seed = 1;
+    int GeoField = -1;  // geolocation at every sample of this field; -1: every 5 km
 };
 
 TL1BGranule MakeL1BGranule(const TL1BSceneOptions& options);

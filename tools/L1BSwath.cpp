@@ -10,10 +10,15 @@ namespace {
 // Where the 5 km geolocation falls in the 250 m grid: index = offset + increment x
 // geolocation index, the centre of the 1 km pixel at rows and columns 2, 7, 12, ...
 // Real granules hold one resolution and so one pair of maps, and GDAL takes the first
-// pair for every field; so only this field is mapped, and the others come without
-// ground control points rather than with wrong ones.
-constexpr int MappedField = 0;
-constexpr int MapOffset = 9, MapIncrement = 20;
+// pair for every field; so only one field is mapped, and the others come without
+// ground control points rather than with wrong ones. Geolocation at every sample of a
+// field maps one to one onto that field.
+struct TMap {
+    int Field, Offset, Increment;
+};
+TMap MapOf(const TL1BGranule& g) {
+    return g.GeoField < 0 ? TMap{0, 9, 20} : TMap{g.GeoField, 0, 1};
+}
 
 std::string Joined(std::string_view a, std::string_view b, std::string_view c = {}) {
     std::string text = std::string(a) + "," + std::string(b);
@@ -22,14 +27,13 @@ std::string Joined(std::string_view a, std::string_view b, std::string_view c = 
 
 void DefineGeolocation(const TL1BFile& file, int32 swath) {
     if (!file.Granule.HasGeolocation()) return;
-    file.Check(SWdefdim(swath, GeoRowDimension, file.Granule.GeoRows()) != FAIL &&
-                   SWdefdim(swath, GeoColumnDimension, file.Granule.GeoColumns()) != FAIL,
+    file.Check(SWdefdim(swath, file.GeoRows(), file.Granule.GeoRows()) != FAIL &&
+                   SWdefdim(swath, file.GeoColumns(), file.Granule.GeoColumns()) != FAIL,
                "define the dimensions");
     for (const TGeoField& geo : file.Geo()) {
-        file.Check(
-            SWdefgeofield(swath, geo.Name, Joined(GeoRowDimension, GeoColumnDimension).c_str(),
-                          DFNT_FLOAT32, HDFE_NOMERGE) != FAIL,
-            std::string("define ") + geo.Name);
+        file.Check(SWdefgeofield(swath, geo.Name, Joined(file.GeoRows(), file.GeoColumns()).c_str(),
+                                 DFNT_FLOAT32, HDFE_NOMERGE) != FAIL,
+                   std::string("define ") + geo.Name);
         file.Check(SWsetfillvalue(swath, geo.Name, const_cast<float*>(&GeoFill)) != FAIL,
                    "set the fill value");
     }
@@ -43,10 +47,11 @@ void DefineField(const TL1BFile& file, int32 swath, int f) {
                    SWdefdim(swath, row.c_str(), g.Rows(f)) != FAIL &&
                    SWdefdim(swath, column.c_str(), g.Columns(f)) != FAIL,
                "define the dimensions");
-    if (g.HasGeolocation() && f == MappedField)
+    const TMap map = MapOf(g);
+    if (g.HasGeolocation() && f == map.Field)
         file.Check(
-            SWdefdimmap(swath, GeoRowDimension, row.c_str(), MapOffset, MapIncrement) != FAIL &&
-                SWdefdimmap(swath, GeoColumnDimension, column.c_str(), MapOffset, MapIncrement) !=
+            SWdefdimmap(swath, file.GeoRows(), row.c_str(), map.Offset, map.Increment) != FAIL &&
+                SWdefdimmap(swath, file.GeoColumns(), column.c_str(), map.Offset, map.Increment) !=
                     FAIL,
             "map the geolocation");
     const std::string name(l.Name);

@@ -1,12 +1,7 @@
 #include "L1BWriter.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "L1BHdf.h"
+#include "RenamedFile.h"
 #include "platform/Exceptions.h"
 
 namespace bowmend::tools {
@@ -43,26 +38,13 @@ void CheckGranule(const TL1BGranule& g) {
 
 void WriteL1BFile(const std::string& path, const TL1BGranule& granule, TL1BLayout layout) {
     CheckGranule(granule);
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    if (std::FILE* probe = std::fopen(temporary.c_str(), "wb"))
-        std::fclose(probe);
-    else
-        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-    try {
+    WriteAndRename(path, [&](const std::string& temporary) {
         const hdf::TL1BFile file(path, temporary, granule);
         if (layout == TL1BLayout::Swath)
             hdf::WriteSwath(file);
         else
             hdf::WriteScientificDatasets(file);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        throw EWriteError("Error writing file \"" + path + "\". " + std::strerror(error));
-    }
+    });
 }
 
 }  // namespace bowmend::tools

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
+#include "OrbitView.h"
 #include "Pixels.h"
 #include "engine/core/Parallel.h"
 
@@ -16,8 +18,29 @@ double DetectorGain(const TSwathOptions& o, int detector) {
     return 1 + o.Striping * (2 * Uniform(detector % period, 0, 0, o.Seed ^ 0x57121Eu) - 1);
 }
 
+// The first scan's nadir over the ellipsoid: a descending pass, or one whose swath
+// spans longitude 180.
+constexpr double StartLatitude = 40.0, StartLongitude = 15.0, AntimeridianLongitude = 178.0;
+
+std::optional<TOrbitView> ViewOf(const TSwathOptions& o) {
+    if (!o.Ellipsoid) return std::nullopt;
+    return TOrbitView(o.Model, StartLatitude,
+                      o.Antimeridian ? AntimeridianLongitude : StartLongitude);
+}
+
+// What detector row j of scan k sees at this scan angle.
+TRgb Seen(const TSwathOptions& o, const TGroundScene& scene, const std::optional<TOrbitView>& view,
+          int scan, double detectorRow, double angle) {
+    const TScanModel& m = o.Model;
+    if (!view) return scene.Colour(m.CrossTrackKm(angle), m.AlongTrackKm(scan, detectorRow, angle));
+    double x = 0, y = 0;
+    view->SceneKm(view->Look(scan, detectorRow, angle), x, y);
+    return scene.Colour(x, y);
+}
+
 // One pixel: the ground averaged over the detector's footprint.
-TRgb Pixel(const TSwathOptions& o, const TGroundScene& scene, int column, int row) {
+TRgb Pixel(const TSwathOptions& o, const TGroundScene& scene, const std::optional<TOrbitView>& view,
+           int column, int row) {
     const TScanModel& m = o.Model;
     const int n = o.Supersample;
     const int detector = row + o.Phase;
@@ -25,13 +48,31 @@ TRgb Pixel(const TSwathOptions& o, const TGroundScene& scene, int column, int ro
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b) {
             const double angle = m.ScanAngle(column + (a + 0.5) / n - 0.5);
-            const double along = m.AlongTrackKm(
-                detector / m.DetectorRows, detector % m.DetectorRows + (b + 0.5) / n - 0.5, angle);
-            const TRgb c = scene.Colour(m.CrossTrackKm(angle), along);
+            const TRgb c = Seen(o, scene, view, detector / m.DetectorRows,
+                                detector % m.DetectorRows + (b + 0.5) / n - 0.5, angle);
             sum = {sum.R + c.R, sum.G + c.G, sum.B + c.B};
         }
     const double k = 1.0 / (n * n);
     return {sum.R * k, sum.G * k, sum.B * k};
+}
+
+int KeptWidth(const TSwathOptions& o) {
+    const int width = o.Width > 0 ? o.Width : o.Model.Columns - o.CropLeft;
+    if (o.CropLeft < 0 || width < 1 || o.CropLeft + width > o.Model.Columns)
+        throw std::invalid_argument("the crop leaves no column of the swath");
+    return width;
+}
+
+// Calls visit(swath column, swath row, image column, image row) for every pixel kept,
+// rows split over threads.
+template <typename TVisit>
+void EachPixel(const TSwathOptions& o, int threads, TVisit visit) {
+    const int width = KeptWidth(o);
+    ParallelFor(0, o.Rows, threads, [&](int lo, int hi) {
+        for (int y = lo; y < hi; ++y)
+            for (int i = 0; i < width; ++i)
+                visit(o.CropLeft + i, y, o.Mirror ? width - 1 - i : i, o.Flip ? o.Rows - 1 - y : y);
+    });
 }
 
 // Gain, darkness and noise, each left out entirely when not asked for, so plain swaths
@@ -55,22 +96,34 @@ bool SetResolution(TScanModel& m, std::string_view name) {
 }
 
 void MakeSwath(const TSwathOptions& o, TExtBitmap& image, int threads) {
-    const int width = o.Width > 0 ? o.Width : o.Model.Columns - o.CropLeft;
-    if (o.CropLeft < 0 || width < 1 || o.CropLeft + width > o.Model.Columns)
-        throw std::invalid_argument("the crop leaves no column of the swath");
+    const int width = KeptWidth(o);
     const TGroundScene scene(o.Seed, o.Scene);
+    const std::optional<TOrbitView> view = ViewOf(o);
     image.Allocate(width, o.Rows, o.Grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
     if (o.Grey) image.SetPalette(GreyRamp());
-    ParallelFor(0, o.Rows, threads, [&](int lo, int hi) {
-        for (int y = lo; y < hi; ++y) {
-            std::uint8_t* row = image.ScanLine(o.Flip ? o.Rows - 1 - y : y);
-            for (int i = 0; i < width; ++i) {
-                const int column = o.CropLeft + i;
-                const TRgb c = Disguised(o, Pixel(o, scene, column, y), column, y);
-                StorePixel(row, o.Mirror ? width - 1 - i : i, c, o.Grey);
-            }
-        }
+    EachPixel(o, threads, [&](int column, int row, int x, int y) {
+        const TRgb c = Disguised(o, Pixel(o, scene, view, column, row), column, row);
+        StorePixel(image.ScanLine(y), x, c, o.Grey);
     });
+}
+
+TGeolocation LocateSwath(const TSwathOptions& o, int threads) {
+    const std::optional<TOrbitView> view = ViewOf(o);
+    if (!view) throw std::invalid_argument("only a swath scanned over the ellipsoid is located");
+    const std::size_t width = std::size_t(KeptWidth(o));
+    TGeolocation g;
+    g.Latitude.resize(width * std::size_t(o.Rows));
+    g.Longitude.resize(g.Latitude.size());
+    const TScanModel& m = o.Model;
+    EachPixel(o, threads, [&](int column, int row, int x, int y) {
+        const int detector = row + o.Phase;
+        const TGroundPoint p =
+            view->Look(detector / m.DetectorRows, detector % m.DetectorRows, m.ScanAngle(column));
+        const std::size_t at = std::size_t(y) * width + std::size_t(x);
+        g.Latitude[at] = p.Latitude;
+        g.Longitude[at] = p.Longitude;
+    });
+    return g;
 }
 
 int ShownPhase(const TSwathOptions& o) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "GroundScene.h"
 #include "ScanModel.h"
@@ -28,6 +29,10 @@ struct TSwathOptions {
     bool Flip = false;    // upside down, as a descending pass shown north up
     bool Mirror = false;
     bool Grey = false;  // 8-bit grey instead of 24-bit colour
+    // Scanned from orbit over the WGS84 ellipsoid, where every sample has a latitude and
+    // longitude, instead of over flat ground along the track.
+    bool Ellipsoid = false;
+    bool Antimeridian = false;  // the orbit's swath crosses longitude 180
 };
 
 // Sets columns, detector rows and pixel size for "250m", "500m", "1km" or "2km".
@@ -35,6 +40,13 @@ bool SetResolution(TScanModel& model, std::string_view name);
 
 // Throws std::invalid_argument when the crop leaves no column of the swath.
 void MakeSwath(const TSwathOptions& options, TExtBitmap& image, int threads = 0);
+
+// The latitude and longitude of every pixel's centre, row by row as MakeSwath lays the
+// pixels out; only for a swath scanned over the ellipsoid.
+struct TGeolocation {
+    std::vector<double> Latitude, Longitude;
+};
+TGeolocation LocateSwath(const TSwathOptions& options, int threads = 0);
 
 // The phase the finished image shows: a flip moves where its scans begin.
 int ShownPhase(const TSwathOptions& options);

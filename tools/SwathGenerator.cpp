@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Swath.h"
+#include "SwathNetCDF.h"
 #include "engine/job/FileRules.h"
 #include "engine/job/ImageFiles.h"
 #include "raster/image/ExtBitmap.h"
@@ -26,9 +27,19 @@ constexpr const char* UsageText =
     "                        [--scene ground|sea|overcast] [--noise SIGMA]\n"
     "                        [--striping GAIN] [--night SHARE]\n"
     "                        [--crop-left N] [--width N] [--flip] [--mirror]\n"
-    "                        [--grey] OUTPUT.bmp|OUTPUT.jpg\n"
+    "                        [--grey] [--ellipsoid] [--antimeridian]\n"
+    "                        OUTPUT.bmp|OUTPUT.jpg|OUTPUT.nc\n"
     "Scans a procedural ground scene with a model of a MODIS-type scanner and writes the\n"
-    "swath, bow-tie and all: the same options always give the same picture.\n";
+    "swath, bow-tie and all: the same options always give the same picture.\n"
+    "  --ellipsoid     scan from a 705 km orbit over the WGS84 ellipsoid instead of over\n"
+    "                  flat ground along the track\n"
+    "  --antimeridian  the same, on a pass whose swath crosses longitude 180\n"
+    "  OUTPUT.nc       a CF netCDF file of the pixels with every pixel's latitude and\n"
+    "                  longitude (lat, lon), always scanned over the ellipsoid\n";
+
+bool IsNetCDFName(const std::string& path) {
+    return path.size() > 3 && path.compare(path.size() - 3, 3, ".nc") == 0;
+}
 
 [[noreturn]] void Usage() {
     std::cerr << UsageText;
@@ -80,11 +91,16 @@ TOptions Parse(int argc, char** argv) {
             s.Mirror = true;
         else if (a == "--grey")
             s.Grey = true;
+        else if (a == "--ellipsoid")
+            s.Ellipsoid = true;
+        else if (a == "--antimeridian")
+            s.Ellipsoid = s.Antimeridian = true;
         else if (!a.empty() && a[0] != '-' && o.Output.empty())
             o.Output = a;
         else
             Usage();
     }
+    if (IsNetCDFName(o.Output)) s.Ellipsoid = true;
     if (o.Output.empty() || s.Rows < 1 || s.Supersample < 1 || s.Phase < 0 || s.Noise < 0 ||
         s.Night < 0 || s.Night > 1 || s.CropLeft < 0 || s.Width < 0)
         Usage();
@@ -98,7 +114,11 @@ int main(int argc, char** argv) {
     TExtBitmap image;
     try {
         MakeSwath(o.Swath, image);
-        WriteResultImage(image, o.Output, IsBmpFile(o.Output) ? TImageKind::Bmp : TImageKind::Jpeg);
+        if (IsNetCDFName(o.Output))
+            WriteSwathNetCDF(o.Output, image, LocateSwath(o.Swath));
+        else
+            WriteResultImage(image, o.Output,
+                             IsBmpFile(o.Output) ? TImageKind::Bmp : TImageKind::Jpeg);
     } catch (const std::exception& e) {
         std::cerr << "bowmend-swathgen: " << o.Output << ": " << e.what() << "\n";
         return 1;

@@ -20,9 +20,16 @@ is neither rows nor columns), rows and columns in "y" and "x", "rows" and "colum
 "along_track" and "cross_track", else the last two dimensions; the result keeps the
 dims, coords, name and attrs, with the processing note (BOWMEND_CLASS, BOWMEND_PHASE,
 BOWMEND_GEOMETRY, BOWMEND_NEAREST, BOWMEND_VERSION) and what was chosen (BOWMEND_CHOSEN)
-in attrs; its _FillValue, missing_value and valid range are never blended. Geometry
-widens the rows, so the coordinates along the columns are dropped and
-BOWMEND_DROPPED_COORDS names them. A DataArray backed by dask is computed here;
+in attrs; its _FillValue, missing_value and valid range are never blended. Its 2-D
+latitudes and longitudes on the rows and columns (by CF standard_name or units, or
+named lat, lon, latitude, longitude) are corrected with the data, by the same class and
+phase, longitudes on the circle, fill never blended; other coordinates on both are
+dropped, and Geometry, which widens the rows, drops those along the columns only:
+BOWMEND_DROPPED_COORDS names them. A SwathDefinition in attrs["area"] (pyresample,
+satpy) is replaced by one of the corrected lons and lats, and attrs["rows_per_scan"]
+chooses the class where resolution is "auto". A Dataset is corrected whole: every data
+variable on the swath's rows and columns with the class and phase the first one chose,
+its geolocation once. A DataArray backed by dask is computed here;
 bowmend.dask.correct_array keeps it lazy.
 """
 
@@ -35,7 +42,9 @@ from typing import TYPE_CHECKING, Any, Mapping, Optional, Sequence, Tuple, TypeV
 
 from . import _bowmend, _checks
 from ._checks import RESOLUTIONS
-from ._layout import Layout
+from ._dataset import correct_dataset
+from ._geolocation import Geolocation, class_of_rows_per_scan, corrected_area, is_swath_definition
+from ._layout import Layout, is_dataset
 from ._special import Special
 
 if TYPE_CHECKING:
@@ -97,15 +106,16 @@ def correct(image: ImageT, resolution: str = "auto", phase: Union[int, str, None
             band_axis: BandAxis = None, threads: int = 0) -> ImageT:
     """Returns the corrected image: a new array of the image's kind, dtype and layout.
 
-    image: a numpy array or an xarray DataArray. A picture is uint8 of shape (rows,
+    image: a numpy array, an xarray DataArray or an xarray Dataset. A picture is uint8 of shape (rows,
     columns) or (rows, columns, 3) in RGB order; science samples are uint8, int8, uint16,
     int16, uint32, int32, float32 or float64 of shape (rows, columns) or (rows, columns,
     bands), 1 to 64 bands, with the bands where band_axis says. Results of one band
     share the engine's memory and others may be strided (numpy.ascontiguousarray packs
     them); with geometry the columns grow.
 
-    resolution: one of RESOLUTIONS; "auto" to guess it as bowmend-cli does, from the
-    width (5416 or 8192 for 250m, 2708 for 500m, 1354 for 1km, 677 for 2km), else from
+    resolution: one of RESOLUTIONS; "auto" to take a DataArray's attrs["rows_per_scan"]
+    (40, 20, 10 or 5 rows: 250m, 500m, 1km, 2km; a ValueError for another number), or
+    else to guess it as bowmend-cli does, from the width (5416 or 8192 for 250m, 2708 for 500m, 1354 for 1km, 677 for 2km), else from
     the pixels where they show a scan pattern, else 1km; or "detect" to find the class
     and its phase in the pixels. phase: rows the first scan starts above the image, 0 to
     39, "detect" to find it for the class, or None for the phase the pixels show for the
@@ -131,18 +141,55 @@ def correct(image: ImageT, resolution: str = "auto", phase: Union[int, str, None
     special too: the result is a masked array, masked where it holds them (the fill, or
     a value no other sample holds, where none is named).
 
+    A DataArray's 2-D latitudes and longitudes come back corrected as the data, as
+    float64 blends kept in the coordinate's float width; their own _FillValue,
+    missing_value (or NaN) and valid range are never blended. A Dataset comes back as a
+    Dataset: its variables on the swath corrected, those of one or no swath dimension
+    kept, and BOWMEND_DROPPED_COORDS and BOWMEND_DROPPED_VARIABLES naming what no longer
+    fits.
+
     Raises TypeError or ValueError naming the argument that is wrong.
     """
+    if is_dataset(image):
+        def correct_one(variable: Any, resolution_: Any, phase_: Any, band: Any) -> Any:
+            return _correct(variable, resolution_, phase_, geometry, preview, nearest, fill,
+                            valid_range, band, threads)[0]
+
+        options = _checks.options(resolution, phase, geometry, preview, nearest, fill,
+                                  valid_range, threads)
+        return cast("ImageT", correct_dataset(image, correct_one, resolution, phase, options))
+    result, undecided = _correct(image, resolution, phase, geometry, preview, nearest, fill,
+                                 valid_range, band_axis, threads)
+    if undecided:
+        warnings.warn(undecided, UserWarning, stacklevel=2)
+    return cast("ImageT", result)
+
+
+def _correct(image: Any, resolution: Any, phase: Any, geometry: Any, preview: Any,
+             nearest: Any, fill: Any, valid_range: Any, band_axis: BandAxis,
+             threads: Any) -> Tuple[Any, str]:
+    """The corrected array, and what to warn of where a numpy array had no say."""
     layout = Layout(image, band_axis)
-    options = _checks.options(resolution, phase, geometry, preview, nearest, fill, valid_range,
-                              threads)
+    described = class_of_rows_per_scan(image.attrs) \
+        if layout.named and resolution == "auto" else None
+    options = _checks.options(described or resolution, phase, geometry, preview, nearest, fill,
+                              valid_range, threads)
     special = Special(layout, options.fill, options.valid_range)
     data = special.marked(_engine_array(layout))
     options.fill, options.valid_range = special.fill, special.valid_range
     result, note, undecided = _bowmend.correct(data, options)
-    if undecided and not layout.named:  # a DataArray keeps the choice in its attrs
-        warnings.warn(undecided, UserWarning, stacklevel=2)
-    return cast("ImageT", special.restored(layout.restored(result, note)))
+    if not layout.named:
+        return special.restored(layout.restored(result, note)), undecided
+    if described:
+        note["BOWMEND_CHOSEN"] = note["BOWMEND_CHOSEN"].replace(" (given)", " (rows_per_scan)", 1)
+    geolocation = Geolocation(image, layout.axes[:2])
+    area = image.attrs.get("area")
+    if is_swath_definition(area):
+        rows, columns = data.shape[:2]
+        note["area"] = corrected_area(area, rows, columns, note, options)
+    restored = layout.restored(result, note, geolocation.corrected(note, options),
+                               geolocation.dropped)
+    return special.restored(restored), ""
 
 
 def detect(image: Image, *, fill: Optional[float] = None,

@@ -23,6 +23,11 @@ def is_data_array(value: Any) -> bool:
     return xarray is not None and isinstance(value, xarray.DataArray)
 
 
+def is_dataset(value: Any) -> bool:
+    xarray = sys.modules.get("xarray")
+    return xarray is not None and isinstance(value, xarray.Dataset)
+
+
 def is_dask_array(value: Any) -> bool:
     array = sys.modules.get("dask.array")
     return array is not None and isinstance(value, array.Array)
@@ -31,8 +36,7 @@ def is_dask_array(value: Any) -> bool:
 def _refuse_kind(value: Any, lazy: bool) -> None:
     if not lazy and is_dask_array(value):
         raise TypeError("image is a dask array: bowmend.dask.correct_array corrects it lazily")
-    xarray = sys.modules.get("xarray")
-    if xarray is not None and isinstance(value, xarray.Dataset):
+    if is_dataset(value):
         raise TypeError("image is an xarray Dataset: pass one of its variables, "
                         "such as dataset['name']")
     what = "a dask array" if lazy else "a numpy array"
@@ -69,21 +73,25 @@ class Layout:
             return self.source.transpose(*self.axes).data
         return self.source.transpose(self.axes)
 
-    def restored(self, result: Any, note: Dict[str, str]) -> Any:
+    def restored(self, result: Any, note: Dict[str, str], replaced: Optional[Dict[Any, Any]] = None,
+                 dropped: Sequence[Any] = ()) -> Any:
         """The engine's result in the source's form: axes in the source's order, and for
-        a DataArray its coords (those along the columns only while they still fit),
-        name and attrs with the processing note."""
+        a DataArray its coords (those along the columns only while they still fit; those
+        in replaced swapped for their corrected values; those in dropped left out), name
+        and attrs with the processing note."""
         if not self.named:
             return result.transpose(tuple(int(a) for a in np.argsort(self.axes)))
-        return self._restored_data_array(result, note)
+        return self._restored_data_array(result, note, replaced or {}, dropped)
 
-    def _restored_data_array(self, result: Any, note: Dict[str, str]) -> Any:
+    def _restored_data_array(self, result: Any, note: Dict[str, str], replaced: Dict[Any, Any],
+                             dropped_: Sequence[Any]) -> Any:
         import xarray
 
         source = self.source
         widened = result.shape[1] != source.sizes[self.columns_axis]
-        kept = {name: coord for name, coord in source.coords.items()
-                if not (widened and self.columns_axis in coord.dims)}
+        kept = {name: replaced.get(name, coord) for name, coord in source.coords.items()
+                if name in replaced or not (name in dropped_ or
+                                            (widened and self.columns_axis in coord.dims))}
         attrs = dict(source.attrs)
         attrs.update(note)
         dropped = [name for name in source.coords if name not in kept]

@@ -29,6 +29,7 @@ from typing import (TYPE_CHECKING, Any, Dict, Iterable, List, Mapping, Optional,
 import numpy as np
 
 from . import _bowmend, _checks
+from ._geolocation import Geolocation
 from ._layout import Layout, is_dask_array
 from ._special import Special
 
@@ -99,7 +100,9 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
     uint32, int32, float32 or float64 (uint8 of shape (rows, columns) or (rows,
     columns, 3) is a picture, as for bowmend.correct), in any chunks; or an xarray
     DataArray backed by one, found and kept as bowmend.correct finds and keeps it.
-    Options as for bowmend.correct. The result is chunked in whole rows, about `rows`
+    Options as for bowmend.correct. Coordinates on both the rows and the columns, 2-D
+    latitudes and longitudes too, are dropped and named in BOWMEND_DROPPED_COORDS
+    (bowmend.correct corrects latitudes and longitudes with the data). The result is chunked in whole rows, about `rows`
     rows a chunk (default: the image's first chunk height), each chunk beginning where a
     scan begins; a chunk reads the one row below it from its neighbour, and the chunks
     at the ends the rows that the image's ends depend on. threads: per chunk (a worker
@@ -143,7 +146,11 @@ def correct_array(image: LazyImage, resolution: str, phase: Union[int, str, None
         parts.append(part.map_blocks(
             _correct_part, top=top, height=height, first=first, last=last, settings=settings,
             chunks=shape, dtype=dtype, meta=np.empty((0,) * data.ndim, dtype)))
-    return cast("LazyImage", layout.restored(da.concatenate(parts, axis=0), plan["note"]))
+    # Latitudes and longitudes are corrected whole, never by parts: a lazy result drops
+    # them, as every coordinate on its rows and columns, rather than keep them stale.
+    on_swath = Geolocation(image, layout.axes[:2]).names if layout.named else []
+    return cast("LazyImage", layout.restored(da.concatenate(parts, axis=0), plan["note"],
+                                             dropped=on_swath))
 
 
 def _correct_one(path: str, options: Dict[str, Any]) -> Record:

@@ -108,8 +108,10 @@ def test_geometry_drops_the_coordinates_along_the_columns():
     array = array.assign_coords(lon=(("y", "x"), np.ones((70, 110))), time=("y", np.arange(70)))
     result = bowmend.correct(array, "auto", None, geometry=True)
     assert result.sizes["x"] > array.sizes["x"] and result.sizes["y"] == 70
-    assert set(result.coords) == {"y", "band", "time"}
-    assert result.attrs["BOWMEND_DROPPED_COORDS"].split() == ["x", "lon"]
+    # A 2-D longitude is corrected and widened with the data (test_geolocation.py).
+    assert set(result.coords) == {"y", "band", "time", "lon"}
+    assert result["lon"].shape == result.shape[:2]
+    assert result.attrs["BOWMEND_DROPPED_COORDS"].split() == ["x"]
     assert result.attrs["BOWMEND_GEOMETRY"] == "on"
     # Neither the width nor the pixels say a class: 1km, as the note says.
     assert result.attrs["BOWMEND_CLASS"] == "1km"
@@ -123,8 +125,6 @@ def test_dataset_variables_and_dask_backed_arrays():
     result = bowmend.correct(lazy, "2km", 0)
     assert isinstance(result.data, np.ndarray)
     np.testing.assert_array_equal(result.values, expected.values)
-    with pytest.raises(TypeError, match="pass one of its variables"):
-        bowmend.correct(dataset)
     with pytest.raises(TypeError, match="bowmend.dask.correct_array"):
         bowmend.correct(lazy.data)
 

@@ -107,3 +107,16 @@ def test_data_arrays_backed_by_dask_stay_lazy(cluster):
     assert result.attrs == expected.attrs
     assert set(result.coords) == {"band"}
     np.testing.assert_array_equal(result.values, expected.values)
+
+
+def test_a_lazy_result_drops_its_latitudes_and_longitudes_rather_than_keep_them_stale():
+    xr = pytest.importorskip("xarray")
+    rows, columns = 120, 60
+    geo = np.linspace(0, 1, rows * columns).reshape(rows, columns)
+    source = xr.DataArray(image(np.uint16, (rows, columns)), dims=("y", "x"),
+                          coords={"lat": (("y", "x"), 40 + geo), "lon": (("y", "x"), 15 + geo),
+                                  "time": ("y", np.arange(rows))})
+    lazy = bowmend.dask.correct_array(source.chunk({"y": 40}), "1km", 3)
+    assert set(lazy.coords) == {"time"}
+    assert lazy.attrs["BOWMEND_DROPPED_COORDS"].split() == ["lat", "lon"]
+    np.testing.assert_array_equal(lazy.values, bowmend.correct(source, "1km", 3).values)
