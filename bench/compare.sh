@@ -6,7 +6,9 @@
 # then the two benchmark binaries take turns, ROUNDS times (default 7), one repetition
 # of every case each, so that a machine busy with other work weighs on both alike.
 # Prints, per case, the least time of each, HEAD / BASE of those, and the spread of the
-# ratios round by round (lowest .. highest). CASES=REGEX picks other cases.
+# ratios round by round (lowest .. highest); then the same ratio of the least processor
+# times of the benchmark's thread, steadier on a busy machine (for cases of one thread
+# only the whole work). CASES=REGEX picks other cases.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 (($# == 2)) || { echo "usage: bench/compare.sh BASE HEAD" >&2; exit 2; }
@@ -41,10 +43,10 @@ build_revision() {
 base=$(build_revision base "$1")
 head=$(build_revision head "$2")
 
-# One line "REVISION CASE ROUND MILLISECONDS" per case and round.
+# One line "REVISION CASE ROUND MILLISECONDS CPU_MILLISECONDS" per case and round.
 run() {
   "$1" --benchmark_filter="$cases" --benchmark_format=csv 2>/dev/null |
-    awk -F, -v who="$2" -v round="$3" 'NR > 1 { gsub(/"/, "", $1); print who, $1, round, $3 }'
+    awk -F, -v who="$2" -v round="$3" 'NR > 1 { gsub(/"/, "", $1); print who, $1, round, $3, $4 }'
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
@@ -55,16 +57,16 @@ done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 awk -v base="$1" -v head="$2" '
-  { t[$1, $2, $3] = $4; if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 } rounds[$3] = 1 }
-  function least(who, c,   r, m) {
+  { t[$1, $2, $3] = $4; cpu[$1, $2, $3] = $5; if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 } rounds[$3] = 1 }
+  function least(a, who, c,   r, m) {
     m = -1
-    for (r in rounds) if ((who, c, r) in t && (m < 0 || t[who, c, r] < m)) m = t[who, c, r]
+    for (r in rounds) if ((who, c, r) in a && (m < 0 || a[who, c, r] < m)) m = a[who, c, r]
     return m
   }
   END {
-    printf "%-36s %10s %10s %7s  %s\n", "case (ms, least)", base, head, "ratio", "spread by round"
+    printf "%-36s %10s %10s %7s  %-16s %s\n", "case (ms, least)", base, head, "ratio", "spread by round", "cpu ratio"
     for (i = 1; i <= n; i++) {
-      c = order[i]; b = least("base", c); h = least("head", c)
+      c = order[i]; b = least(t, "base", c); h = least(t, "head", c)
       if (b <= 0 || h <= 0) { printf "%-36s missing in one revision\n", c; continue }
       lo = hi = -1
       for (r in rounds)
@@ -73,6 +75,7 @@ awk -v base="$1" -v head="$2" '
           if (lo < 0 || q < lo) lo = q
           if (hi < 0 || q > hi) hi = q
         }
-      printf "%-36s %10.2f %10.2f %6.2fx  %.2f .. %.2f\n", c, b, h, h / b, lo, hi
+      bc = least(cpu, "base", c); hc = least(cpu, "head", c)
+      printf "%-36s %10.2f %10.2f %6.2fx  %.2f .. %-8.2f %6.2fx\n", c, b, h, h / b, lo, hi, bc > 0 ? hc / bc : 0
     }
   }' "$work/times"
