@@ -4,7 +4,8 @@
 # Each revision (anything git names, or "." for the checkout as it is) is checked out
 # into a temporary folder under build/ and built optimised with the compiler cache;
 # then the two benchmark binaries take turns, ROUNDS times (default 7), one repetition
-# of every case each, so that a machine busy with other work weighs on both alike.
+# of every case each, each first every other round, so that a machine busy with other
+# work weighs on both alike.
 # Prints, per case, the least time of each, HEAD / BASE of those, and the spread of the
 # ratios round by round (lowest .. highest); then the same ratio of the least processor
 # times of the benchmark's thread, steadier on a busy machine (for cases of one thread
@@ -50,9 +51,16 @@ run() {
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+# Each goes first every other round: a run right after the other's pays for the memory
+# the system has yet to set in order again (huge pages for a result, first touches).
 for ((round = 1; round <= rounds; round++)); do
-  run "$base" base "$round" >>"$work/times"
-  run "$head" head "$round" >>"$work/times"
+  if ((round % 2)); then
+    run "$base" base "$round" >>"$work/times"
+    run "$head" head "$round" >>"$work/times"
+  else
+    run "$head" head "$round" >>"$work/times"
+    run "$base" base "$round" >>"$work/times"
+  fi
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -76,6 +84,6 @@ awk -v base="$1" -v head="$2" '
           if (hi < 0 || q > hi) hi = q
         }
       bc = least(cpu, "base", c); hc = least(cpu, "head", c)
-      printf "%-36s %10.2f %10.2f %6.2fx  %.2f .. %-8.2f %6.2fx\n", c, b, h, h / b, lo, hi, bc > 0 ? hc / bc : 0
+      printf "%-36s %10.2f %10.2f %6.2fx  %.2f .. %-8.2f %6.2fx\n", c, b, h, h / b, lo, hi, (bc > 0 ? hc / bc : 0)
     }
   }' "$work/times"
