@@ -20,10 +20,10 @@ use_compiler_cache
 
 mkdir -p build
 work=$(mktemp -d "$PWD/build/compare.XXXXXX")
-trees=()
+# The checkouts go with the folder; git forgets them once they are gone.
 cleanup() {
-  for tree in "${trees[@]}"; do git worktree remove --force "$tree" 2>/dev/null || true; done
   rm -rf "$work"
+  git worktree prune
 }
 trap cleanup EXIT
 
@@ -33,7 +33,6 @@ build_revision() {
   if [ "$rev" != . ]; then
     source=$work/$name-src
     git worktree add --quiet --detach "$source" "$(git rev-parse --verify "$rev^{commit}")" >&2
-    trees+=("$source")
   fi
   cmake -S "$source" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DBOWMEND_WINDOW=OFF -DBOWMEND_PYTHON=OFF -DBOWMEND_TOOLS=OFF >/dev/null
