@@ -23,8 +23,11 @@ TEST(BandKernel, EveryKernelRoundsLikeTheExtendedFormula) {
     const std::int32_t special[] = {0,       1,       1 << 22,      (1 << 22) + 1, (1 << 22) - 1,
                                     1 << 21, 3 << 20, (1 << 23) - 1};
     std::mt19937 random(7);
+    // Every run to 65 pixels, odd and even, around each kernel's chunks, and a long one.
+    std::vector<int> lengths{100};
+    for (int n = 0; n <= 65; ++n) lengths.push_back(n);
     for (int bytes : {1, 3})
-        for (int pixels : {0, 1, 5, 15, 16, 17, 31, 33, 100}) {
+        for (int pixels : lengths) {
             SCOPED_TRACE(testing::Message()
                          << bytes << " bytes per pixel, " << pixels << " pixels");
             const int n = pixels * bytes;

@@ -181,6 +181,36 @@ TEST(RemoveBowTie, DirectPathMatchesTheStripPath) {
     }
 }
 
+// Narrow images, where the vector kernels' chunks meet the ends of short runs: every
+// width from 1 to 65 columns, grey and colour, blended and nearest, on one thread and
+// two, with the class, phase and Geometry going round.
+TEST(RemoveBowTie, DirectPathMatchesTheStripPathAtEveryNarrowWidth) {
+    for (int width = 1; width <= 65; ++width)
+        for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf8bit})
+            for (bool nearest : {false, true}) {
+                const int resolution = width % 4, phase = (width * 7) % 40, threads = 1 + width % 2;
+                const bool geometry = width % 3 == 0;
+                SCOPED_TRACE(testing::Message()
+                             << BitsPerPixel(format) << " bits, " << width << " wide, class "
+                             << resolution << ", phase " << phase << ", geometry " << geometry
+                             << ", nearest " << nearest << ", " << threads << " threads");
+                TExtBitmap source, strips, direct;
+                RandomImage(source, format, width, 97, width * 31 + nearest);
+                ResultFor(source, strips);
+                ResultFor(source, direct);
+                const TCorrectionSettings settings =
+                    Settings(resolution, phase, geometry, true, nearest);
+                Correct(source, strips, settings, true, threads);
+                Correct(source, direct, settings, false, threads);
+                ASSERT_EQ(direct.Width(), strips.Width());
+                for (int y = 0; y < source.Height(); ++y)
+                    ASSERT_TRUE(std::equal(strips.ScanLine(y),
+                                           strips.ScanLine(y) + 3 * strips.Width(),
+                                           direct.ScanLine(y)))
+                        << "row " << y;
+            }
+}
+
 // Every pixel a band covers is the source pixel of the nearer of its two rows, also
 // where the strips go pixel by pixel.
 TEST(RemoveBowTie, NearestCopiesTheNearerSourceRow) {

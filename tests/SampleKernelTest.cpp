@@ -45,7 +45,10 @@ void EveryKernelMatches(const char* type) {
     const std::int32_t special[] = {0,       1,       1 << 22,      (1 << 22) + 1, (1 << 22) - 1,
                                     1 << 21, 3 << 20, (1 << 23) - 1};
     std::mt19937 random(11);
-    for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 100}) {
+    // Every count to 65, odd and even, around each kernel's chunks, and a long run.
+    std::vector<int> counts{100};
+    for (int n = 0; n <= 65; ++n) counts.push_back(n);
+    for (int count : counts) {
         std::vector<T> p0(count), p1(count);
         std::vector<float> w(count);
         for (int x = 0; x < count; ++x) {

@@ -8,6 +8,7 @@
 
 #include "TestFiles.h"
 #include "engine/stream/StreamedRun.h"
+#include "engine/stream/WriteBehind.h"
 #include "platform/Exceptions.h"
 #include "raster/bmp/BMPRows.h"
 #include "raster/jpeg/JPEGRows.h"
@@ -133,6 +134,66 @@ TEST(StreamedRun, AFailedRunLeavesTheEarlierFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
     for (const char* name : {"out.bmp", "out.jpg"})
         EXPECT_EQ(ReadFileBytes(dir.File(name)), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+// Keeps the first byte of every row it is given.
+class TKeepingWriter : public TPictureRowWriter {
+public:
+    explicit TKeepingWriter(int failAt) : FFailAt(failAt) {}
+    void WriteRows(const std::uint8_t* const* rows, int count) override {
+        for (int k = 0; k < count; ++k) {
+            if (static_cast<int>(Firsts.size()) == FFailAt) throw EWriteError("the disk is full");
+            Firsts.push_back(rows[k][0]);
+        }
+    }
+    void Commit() override { Committed = true; }
+
+    std::vector<std::uint8_t> Firsts;
+    bool Committed = false;
+
+private:
+    int FFailAt;
+};
+
+TEST(WriteBehind, HandsOnEveryRowInOrderAndRaisesTheWritersFailure) {
+    struct Case {
+        int rows, failAt;
+    } cases[] = {{0, -1},    {1, -1},   {15, -1},    {16, -1},    {17, -1},
+                 {1000, -1}, {1000, 0}, {1000, 500}, {1000, 999}, {3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, failing at " << c.failAt);
+        TKeepingWriter writer(c.failAt);
+        std::string failure;
+        try {
+            TWriteBehind behind(writer, 5);
+            for (int r = 0; r < c.rows; ++r) {
+                const std::uint8_t row[5] = {static_cast<std::uint8_t>(r), 1, 2, 3, 4};
+                const std::uint8_t* rows[1] = {row};
+                behind.WriteRows(rows, 1);
+            }
+            behind.Commit();
+        } catch (const EWriteError& e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(failure, c.failAt < 0 ? "" : "the disk is full");
+        EXPECT_EQ(writer.Committed, c.failAt < 0);
+        const int written = c.failAt < 0 ? c.rows : c.failAt;
+        ASSERT_EQ(static_cast<int>(writer.Firsts.size()), written);
+        for (int r = 0; r < written; ++r) ASSERT_EQ(writer.Firsts[r], static_cast<std::uint8_t>(r));
+    }
+}
+
+// A run that fails elsewhere stops the writing thread, whatever it holds.
+TEST(WriteBehind, StopsWhenLeftUnfinished) {
+    TKeepingWriter writer(-1);
+    {
+        TWriteBehind behind(writer, 5);
+        const std::uint8_t row[5] = {};
+        const std::uint8_t* rows[1] = {row};
+        for (int r = 0; r < 100; ++r) behind.WriteRows(rows, 1);
+    }
+    EXPECT_LE(writer.Firsts.size(), 100u);
+    EXPECT_FALSE(writer.Committed);
 }
 
 }  // namespace

@@ -25,17 +25,17 @@ void BlendPlain(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32
 
 // Whole chunks of Pixels pixels, then the last Pixels again when the run has as many
 // (the overlap gets the same bytes), else the plain loop: nothing past the run's end
-// is read or written.
-template <int Pixels, int Bytes, typename Chunk>
-inline void InChunks(const std::uint8_t* p0, const std::uint8_t* p1, const std::int32_t* scaled,
-                     std::uint8_t* out, int pixels, const Chunk& chunk) {
-    if (pixels < Pixels) return BlendPlain(p0, p1, scaled, out, pixels, Bytes);
-    for (int x = 0;; x += Pixels) {
-        if (x + Pixels > pixels) x = pixels - Pixels;
-        chunk(p0 + Bytes * x, p1 + Bytes * x, scaled + x, out + Bytes * x);
-        if (x + Pixels == pixels) return;
-    }
-}
+// is read or written. A macro, so that the chunk is compiled inline for the kernel's
+// own target with its constants kept in registers.
+#define BOWMEND_IN_CHUNKS(Pixels, Bytes, Chunk)                                         \
+    do {                                                                                \
+        if (pixels < (Pixels)) return BlendPlain(p0, p1, scaled, out, pixels, (Bytes)); \
+        for (int x = 0;; x += (Pixels)) {                                               \
+            if (x + (Pixels) > pixels) x = pixels - (Pixels);                           \
+            Chunk(p0 + (Bytes)*x, p1 + (Bytes)*x, scaled + x, out + (Bytes)*x);         \
+            if (x + (Pixels) == pixels) return;                                         \
+        }                                                                               \
+    } while (false)
 
 #ifdef BOWMEND_WIDE_KERNELS
 
@@ -72,9 +72,7 @@ BOWMEND_AVX2 inline void Chunk8(const std::uint8_t* p0, const std::uint8_t* p1,
 template <int Bytes>
 BOWMEND_AVX2 void BlendAvx2(const std::uint8_t* p0, const std::uint8_t* p1,
                             const std::int32_t* scaled, std::uint8_t* out, int pixels) {
-    InChunks<8, Bytes>(p0, p1, scaled, out, pixels,
-                       [](const std::uint8_t* a, const std::uint8_t* b, const std::int32_t* w,
-                          std::uint8_t* o) BOWMEND_AVX2 { Chunk8<Bytes>(a, b, w, o); });
+    BOWMEND_IN_CHUNKS(8, Bytes, Chunk8<Bytes>);
 }
 
 BOWMEND_AVX512 inline __m512i Blend16(__m512i p0, __m512i p1, __m512i w) {
@@ -106,9 +104,7 @@ BOWMEND_AVX512 inline void Chunk16(const std::uint8_t* p0, const std::uint8_t* p
 template <int Bytes>
 BOWMEND_AVX512 void BlendAvx512(const std::uint8_t* p0, const std::uint8_t* p1,
                                 const std::int32_t* scaled, std::uint8_t* out, int pixels) {
-    InChunks<16, Bytes>(p0, p1, scaled, out, pixels,
-                        [](const std::uint8_t* a, const std::uint8_t* b, const std::int32_t* w,
-                           std::uint8_t* o) BOWMEND_AVX512 { Chunk16<Bytes>(a, b, w, o); });
+    BOWMEND_IN_CHUNKS(16, Bytes, Chunk16<Bytes>);
 }
 
 template <void (*One)(const std::uint8_t*, const std::uint8_t*, const std::int32_t*, std::uint8_t*,

@@ -111,14 +111,15 @@ void TBandRemapper::RemapRow(int i, const std::vector<const std::uint8_t*>& rows
         std::memset(out + static_cast<std::size_t>(c) * FBytes, 255, FBytes);
 }
 
-// Row by row across the bands, so each row's weights are read from cache for all of them.
+// Band after band: a band's source rows stay in the processor's cache while its rows
+// are made, each read from memory once; the weights of every row come from cache.
 void TBandRemapper::RemapBands(const std::vector<TBand>& bands) const {
     std::vector<std::vector<std::vector<std::uint8_t>>> grey(bands.size());
     std::vector<std::vector<const std::uint8_t*>> rows;
     for (std::size_t b = 0; b < bands.size(); ++b) rows.push_back(BandRows(bands[b], grey[b]));
     std::vector<std::uint8_t> line(FBytes == 1 ? FWidth : 0);
-    for (int i = 0; i < ScanHeight(); ++i)
-        for (std::size_t b = 0; b < bands.size(); ++b) {
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        for (int i = 0; i < ScanHeight(); ++i) {
             std::uint8_t* out = bands[b].Out[i];
             if (out == nullptr) continue;
             if (FBytes == 3) {

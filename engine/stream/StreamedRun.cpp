@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ResultRows.h"
+#include "WriteBehind.h"
 #include "engine/core/Parallel.h"
 #include "engine/core/RunScope.h"
 #include "engine/pictures/DarkLines.h"
@@ -45,11 +46,16 @@ int TStreamedRun::Run(TPictureRowWriter& writer) {
         report(0, FBands.BandCount());
     }
     const bool repair = FBands.HasBands() && RepairsDarkRows(width, height, TPixelFormat::pf24bit);
-    TResultRows result(writer, width, height, repair, FGeometry.get());
+    // With two threads or more the file is written on one of its own.
+    std::optional<TWriteBehind> behind;
+    if (EffectiveThreads(FHooks.Threads) >= 2)
+        behind.emplace(writer, 3 * std::size_t(ResultWidth()));
+    TResultRows result(behind ? *behind : writer, width, height, repair, FGeometry.get());
     FBands.Run(
         FRows, [&](const std::uint8_t* row) { result.Add(row); }, report);
     const int missing = FRows.Finish();
     result.Finish();
+    if (behind) behind->Finish();
     if (FBands.HasBands()) report.Position(0);
     return missing;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The correction run of RemoveBowTie from a picture's rows into a file's rows, with
-// only a few bands of rows in memory: the rows are read ahead on one thread while
-// the bands, the dark-row repair, Geometry and the writing go on in another. The
-// result is byte for byte what the run over whole images gives.
+// only a few bands of rows in memory: the rows are read ahead on one thread, the
+// bands, the dark-row repair and Geometry go on in another, and the file is written
+// on a third, so that decoding and encoding overlap. The result is byte for byte what
+// the run over whole images gives.
 
 #include <memory>
 #include <vector>
