@@ -23,6 +23,11 @@ BOWMEND_PACKAGES=(
 BOWMEND_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64 zip
 )
+# The 32-bit build (package-windows.sh --arch i686): its compiler, and Wine's 32-bit
+# loader, of Debian's i386 architecture, which the script adds to dpkg first.
+BOWMEND_WINDOWS_I686_PACKAGES=(
+  g++-mingw-w64-i686-posix wine32:i386
+)
 
 # install_packages [NAME...]: the names given, or BOWMEND_PACKAGES.
 install_packages() {
