@@ -1,0 +1,102 @@
+// The model's state, the controls as the user sets them, and what the face is told.
+
+#include "WindowModel.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "settings/RecentFiles.h"
+#include "settings/RegistryVariables.h"
+
+namespace bowmend {
+
+TWindowModel::TWindowModel(IWindowFace& face)
+    : FFace(face),
+      FOwnSource(std::make_unique<TExtBitmap>()),
+      FOwnResult(std::make_unique<TExtBitmap>()),
+      FSource(FOwnSource.get()),
+      FResult(FOwnResult.get()) {
+    FResult->SetPixelFormat(TPixelFormat::pf24bit);
+    FResult->SetBrushColor(clBlack);
+    FControls.Phase = DefaultPhase;
+}
+
+TWindowModel::TWindowModel(IWindowFace& face, TExtBitmap& source, TExtBitmap& result)
+    : FFace(face), FSource(&source), FResult(&result) {
+    FResult->SetPixelFormat(TPixelFormat::pf24bit);
+    FResult->SetBrushColor(clBlack);
+    FControls.Phase = DefaultPhase;
+}
+
+TWindowModel::~TWindowModel() { SaveSettings(); }
+
+void TWindowModel::Guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        FFace.Say(error.what(), TMessageKind::Error);
+    }
+}
+
+void TWindowModel::SetClassIndex(int index) {
+    if (!ResolutionAt(index)) index = -1;
+    if (FControls.ClassIndex == index) return;
+    FControls.ClassIndex = index;
+    StateChanged();
+}
+
+void TWindowModel::SetPhase(int phase) {
+    phase = std::clamp(phase, MinPhase, MaxPhase);
+    if (FControls.Phase == phase) return;
+    FControls.Phase = phase;
+    StateChanged();
+}
+
+void TWindowModel::SetGeometry(bool geometry) {
+    if (FControls.Geometry == geometry) return;
+    FControls.Geometry = geometry;
+    StateChanged();
+}
+
+void TWindowModel::SetNearest(bool nearest) {
+    if (FControls.Nearest == nearest) return;
+    FControls.Nearest = nearest;
+    StateChanged();
+}
+
+bool TWindowModel::ShowsSamples() const { return HoldsSamples(FSourceKind); }
+
+TJobOptions TWindowModel::ShownOptions(bool full) const {
+    TJobOptions options;
+    options.Resolution = ResolutionAt(FControls.ClassIndex);
+    options.Phase = FControls.Phase;
+    options.Geometry = FControls.Geometry;
+    options.Nearest = FControls.Nearest;
+    options.Preview = !full;
+    return options;
+}
+
+// Every setting is given: the choice is the window's own.
+TCorrectionSettings TWindowModel::ShownSettings(bool full) const {
+    return ChooseSettings(ShownOptions(full), {}).Settings;
+}
+
+const std::vector<std::string>& TWindowModel::RecentFiles() const {
+    static const std::vector<std::string> none;
+    return FRecentFiles ? FRecentFiles->Files() : none;
+}
+
+void TWindowModel::PicturesChanged() {
+    FFace.ShowImages(*FSource, *FResult);
+    StateChanged();
+}
+
+void TWindowModel::StateChanged() {
+    FControls.CanSaveAs = FHasResult;
+    FControls.CanChooseBands = ShowsSamples();
+    FFace.SetControls(FControls);
+    FFace.SetCaptions(Captions());
+    FFace.SetStatus(Status());
+}
+
+}  // namespace bowmend
