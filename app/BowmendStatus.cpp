@@ -130,7 +130,7 @@ void TFormBowmend::UpdateStatus() {
              (ActionNearest->isChecked() ? QStringLiteral(", nearest samples") : QString()),
          ClassAndPhaseWeight});
     if (!FDetection.isEmpty()) parts.push_back({FDetection, OfferWeight});
-    parts.push_back({ZoomText(FZoom), ZoomWeight});
+    parts.push_back({QString::fromStdString(ZoomText(FZoom)), ZoomWeight});
     if (Comparing()) parts.push_back({QStringLiteral("showing the source"), ShownWeight});
     if (!FEarlierResultOf.empty())
         parts.push_back({QStringLiteral("result out of date, from %1: Preview or Process")

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #ifdef _WIN32
-#include <io.h>
+#include <windows.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +30,12 @@ bool FolderIsWritable(const std::string& path) {
             std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()))
             .parent_path();
     if (folder.empty()) folder = ".";
-    return _waccess(folder.c_str(), 2) == 0;
+    // Windows ignores a folder's read-only attribute and decides by its access list,
+    // which only a file made there can ask: one is made and removed at once.
+    wchar_t probe[MAX_PATH];
+    if (!GetTempFileNameW(folder.c_str(), L"bow", 0, probe)) return false;
+    DeleteFileW(probe);
+    return true;
 #else
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";

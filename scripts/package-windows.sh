@@ -15,7 +15,9 @@
 #   bash scripts/package-windows.sh --test [LINUX]  # the same build with the unit tests,
 #       run under Wine with the command line's and the window's checks against the Linux
 #       build in LINUX (default build/package, which scripts/package.sh makes), then the zip
-#   --arch i686                                     # the 32-bit build, under 32-bit Wine
+#   --arch i686                                     # the 32-bit programs and their zip,
+#       untested: their tests would need Wine's 32-bit loader. Its sample is the x86_64
+#       build's, so that build comes first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -33,8 +35,13 @@ done
 case $arch in
   x86_64) install_packages "${BOWMEND_WINDOWS_PACKAGES[@]}" ;;
   i686)
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-      $([ "$(id -u)" -eq 0 ] || echo sudo) dpkg --add-architecture i386
+    if $test; then
+      echo "$0: the 32-bit programs are built untested: their tests need Wine's 32-bit loader" >&2
+      exit 2
+    fi
+    if [ ! -f build/windows/x86_64/win32/sample.1km.jpg ]; then
+      echo "$0: the 32-bit zip takes the x86_64 build's sample: run $0 first" >&2
+      exit 2
     fi
     install_packages "${BOWMEND_WINDOWS_PACKAGES[@]}" "${BOWMEND_WINDOWS_I686_PACKAGES[@]}" ;;
   *) echo "$0: no such architecture: $arch (x86_64 or i686)" >&2; exit 2 ;;
@@ -111,9 +118,11 @@ WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&
 # --- The programs (and with --test, the unit tests) ---------------------------------
 build=$out/$arch
 stamp "bowmend.exe and bowmend-cli.exe for $arch"
+# The swath generator makes the sample where Wine runs the build's programs.
+tools=$([ "$arch" = x86_64 ] && echo ON || echo OFF)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$($test && echo ON || echo OFF) \
-  -DBOWMEND_WINDOW=OFF -DBOWMEND_GDAL=OFF -DBOWMEND_PYTHON=OFF -DBOWMEND_TOOLS=ON \
+  -DBOWMEND_WINDOW=OFF -DBOWMEND_GDAL=OFF -DBOWMEND_PYTHON=OFF -DBOWMEND_TOOLS=$tools \
   -DJPEG_INCLUDE_DIR="$jpeg/include" -DJPEG_LIBRARY="$jpeg/lib/libjpeg.a" \
   -DBOWMEND_LINUX_BUILD="$($test && realpath "$linux" || true)" >/dev/null
 cmake --build "$build"
@@ -132,7 +141,7 @@ version=$(sed -n 's/^project(Bowmend VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=bowmend-$version-windows-$arch
 rm -rf "${out:?}/$name" "$out/$name.zip"
 mkdir -p "$out/$name"
-cp "$build/win32/bowmend.exe" "$build/cli/bowmend-cli.exe" "$build/win32/sample.1km.jpg" \
+cp "$build/win32/bowmend.exe" "$build/cli/bowmend-cli.exe" "$out/x86_64/win32/sample.1km.jpg" \
   "$out/$name/"
 # The Windows guide, then the command line's, with Windows line ends; the licence.
 cat docs/windows.md docs/command-line.md | sed 's/$/\r/' >"$out/$name/README.txt"

@@ -74,6 +74,8 @@ void TFormBowmend::Show(int showCommand, const std::string& file, const std::str
     SetTimer(FWindow, TimerSyncScroll, 60, nullptr);
     FStartFile = file;
     FSample = sample;
+    // The sample lies in the program's folder, which need not be the user's to write.
+    FModel->SetInstalledSample(sample);
     SetTimer(FWindow, TimerLoad, 100, nullptr);
 }
 
