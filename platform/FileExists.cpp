@@ -1,6 +1,7 @@
 #include "FileExists.h"
 
 #include <filesystem>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -31,10 +32,14 @@ bool FolderIsWritable(const std::string& path) {
             .parent_path();
     if (folder.empty()) folder = ".";
     // Windows ignores a folder's read-only attribute and decides by its access list,
-    // which only a file made there can ask: one is made and removed at once.
-    wchar_t probe[MAX_PATH];
-    if (!GetTempFileNameW(folder.c_str(), L"bow", 0, probe)) return false;
-    DeleteFileW(probe);
+    // which only a file made there can ask: one is made, and goes when it is closed.
+    const std::filesystem::path probe =
+        folder / ("bowmend-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount64()) + ".tmp");
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    CloseHandle(file);
     return true;
 #else
     std::filesystem::path folder = std::filesystem::path(path).parent_path();

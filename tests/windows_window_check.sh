@@ -49,9 +49,9 @@ zpath() { printf 'Z:%s' "${1//\//\\}"; }
 # The Unix path of a path the program printed.
 upath() { "$wine_run" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 log=$work/session.log
-# The log's lines after the last "state" that logged a "file" line, and so on: what the
-# session said, in order.
+# The log's lines holding TEXT; the lines that begin with it.
 logged() { tr -d '\r' <"$log" | grep -F -- "$1"; }
+begins() { tr -d '\r' <"$log" | awk -v p="$1" 'index($0, p) == 1'; }
 within() {
   local tenths=$1 i
   shift
@@ -107,6 +107,7 @@ phase 3
 open $(zpath "$work/ro/swath.1km.jpg")
 expect-file swath.1km.jpg
 answer $(zpath "$work/saved/swath.jpg")
+answer 88
 click process
 state
 open $(zpath "$in/damaged.jpg")
@@ -132,9 +133,9 @@ start=$(date +%s%N)
 app=$!
 if within 1200 test -e "$work/processed"; then
   echo "  the window opened the sample in $(( ($(date +%s%N) - start) / 1000000 )) ms" \
-       "($(logged started | head -1 | cut -d' ' -f2-) from its own start)"
+       "($(begins started | head -1 | cut -d' ' -f2-) from its own start)"
   if [ -n "$screenshot" ]; then
-    read -r left top width height < <(logged "window " | head -1 | cut -d' ' -f2-)
+    read -r left top width height < <(begins "window " | head -1 | cut -d' ' -f2-)
     mkdir -p "$(dirname "$screenshot")"
     import -window root -crop "${width}x${height}+${left}+${top}" +repage "$screenshot" &&
       ok "a screenshot of the window after Process: $screenshot"
@@ -151,7 +152,7 @@ tr -d '\r' <"$log" | sed 's/^/  /'
 # --- What it wrote and said --------------------------------------------------------
 # settings N: the class, phase and Geometry of the Nth "class" line as bowmend-cli options.
 settings() {
-  logged "class " | sed -n "${1}p" | awk '{
+  begins "class " | sed -n "${1}p" | awk '{
     split("250m 500m 1km 2km 4km", names, " ");
     printf "--class %s --phase %s%s", names[$2 + 1], $4, ($6 == "on" ? " --geometry" : "") }'
 }
@@ -186,7 +187,7 @@ if [ -n "$how" ]; then
 fi
 
 if logged "message error: " | grep -q "damaged.jpg" &&
-   [ "$(logged "file " | sed -n 5p)" = "file $(zpath "$work/ro/swath.1km.jpg")" ]; then
+   [ "$(begins "file " | sed -n 5p)" = "file $(zpath "$work/ro/swath.1km.jpg")" ]; then
   ok "a damaged JPEG: said as an error, the file shown kept"
 else
   fail "a damaged JPEG"
@@ -195,7 +196,7 @@ fi
 "$wine_run" "$cli_exe" "$(zpath "$in/scene.tif")" >/dev/null 2>"$work/science.err"
 sentence=$(tr -d '\r' <"$work/science.err" | grep -F scene.tif | sed 's/.*scene\.tif: //' | head -1)
 if [ -n "$sentence" ] && logged "message error: " | grep -F scene.tif | grep -qF -- "$sentence" &&
-   [ "$(logged "file " | sed -n 6p)" = "file $(zpath "$work/ro/swath.1km.jpg")" ]; then
+   [ "$(begins "file " | sed -n 6p)" = "file $(zpath "$work/ro/swath.1km.jpg")" ]; then
   ok "a science file: refused with the command line's sentence ($sentence)"
 else
   fail "a science file: not refused with the command line's sentence ($sentence)"
@@ -204,7 +205,7 @@ fi
 same_as_linux "a name outside the ANSI code page" "$in/Nuit d'été 雪.1km.bowfix.jpg" \
   "$in/$unicode" "$(settings 7)" jpg
 
-if logged "timeout" || logged "unknown command"; then fail "the session's commands"; fi
+if [ -n "$(begins timeout; begins "unknown command")" ]; then fail "the session's commands"; fi
 
 echo "windows_window_check: $passed passed, $failed failed"
 [ $failed -eq 0 ]

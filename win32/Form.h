@@ -66,6 +66,7 @@ private:
     void CreateControls();
     void CreateTips();
     void SetFonts();
+    void FitTexts();
     int Scaled(int pixels) const;
     // FormLayout.cpp
     void LayOut();

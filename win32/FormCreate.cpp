@@ -1,5 +1,7 @@
 // The designed controls, their hints and the desktop's font.
 
+#include <algorithm>
+
 #include "Form.h"
 #include "FormDesign.h"
 #include "Wide.h"
@@ -80,6 +82,32 @@ void TFormBowmend::SetFonts() {
     FFont = CreateFontIndirectW(&font);
     for (HWND child = GetWindow(FWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         SendMessageW(child, WM_SETFONT, WPARAM(FFont), TRUE);
+    FitTexts();
+}
+
+// Labels take their text's size, and the Geometry box is never narrower than its
+// caption, in whatever font the desktop has; a right-aligned label keeps its right edge.
+void TFormBowmend::FitTexts() {
+    HDC dc = GetDC(FWindow);
+    const HGDIOBJ old = SelectObject(dc, FFont);
+    for (const TControlDesign& d : ControlDesigns()) {
+        const bool label = d.Id == idLabelHelpSource || d.Id == idLabelPhasing;
+        if (!label && d.Id != idCheckBoxCorrectGeometry) continue;
+        SIZE text{};
+        GetTextExtentPoint32W(dc, d.Caption, int(wcslen(d.Caption)), &text);
+        const int box = label ? 0 : GetSystemMetrics(SM_CXMENUCHECK) + Scaled(6);
+        const int width = label ? text.cx : std::max<int>(Scaled(d.Bounds.right), text.cx + box);
+        const HWND control = GetDlgItem(FWindow, d.Id);
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, FWindow, reinterpret_cast<POINT*>(&r), 2);
+        const int left = RightAligned(d) ? int(r.right) - width : int(r.left);
+        SetWindowPos(control, nullptr, left, r.top, width,
+                     label ? std::max<int>(text.cy, Scaled(d.Bounds.bottom)) : r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(FWindow, dc);
 }
 
 }  // namespace bowmend::win32

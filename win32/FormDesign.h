@@ -3,6 +3,7 @@
 // area of 705 x 334, captions, hints and the edges each keeps its distance to.
 
 #include <span>
+#include <string_view>
 
 #include "WinApi.h"
 
@@ -40,6 +41,11 @@ struct TControlDesign {
     bool Bottom;          // keeps its distance to the bottom edge
     DWORD Style;
 };
+
+// A label whose text is right-aligned: it keeps its designed right edge.
+inline bool RightAligned(const TControlDesign& d) {
+    return std::wstring_view(d.Class) == L"STATIC" && (d.Style & SS_RIGHT);
+}
 
 // In tab order. The two views are placed by the layout, not here.
 std::span<const TControlDesign> ControlDesigns();

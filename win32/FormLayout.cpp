@@ -25,7 +25,15 @@ void TFormBowmend::LayOut() {
     const int dy = client.bottom - FChrome - Scaled(DesignClientHeight);
     for (const TControlDesign& d : ControlDesigns()) {
         if (!d.Right && !d.Bottom) continue;
-        SetWindowPos(GetDlgItem(FWindow, d.Id), nullptr, Scaled(d.Bounds.left) + (d.Right ? dx : 0),
+        const HWND control = GetDlgItem(FWindow, d.Id);
+        // A right-aligned label keeps its designed right edge at whatever width its
+        // text gave it.
+        int left = Scaled(d.Bounds.left);
+        if (RightAligned(d)) {
+            const RECT r = ChildBounds(FWindow, control);
+            left = Scaled(d.Bounds.left + d.Bounds.right) - (r.right - r.left);
+        }
+        SetWindowPos(control, nullptr, left + (d.Right ? dx : 0),
                      Scaled(d.Bounds.top) + (d.Bottom ? dy : 0), 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr UINT_PTR ScriptTimer = 3;
 // A wait that never ends fails the session instead of hanging the test.
-constexpr ULONGLONG WaitLimit = 120000;
+constexpr ULONGLONG WaitLimit = 30000;
 TScript* Running = nullptr;
 
 const std::map<std::string, int> Buttons = {{"preview", idButtonPreview},
