@@ -24,49 +24,55 @@ QString BandText(const std::vector<std::string>& names, int band) {
     return text;
 }
 
-// Bands 1, 2, 3 for colour, or as many of them as the image has, repeating the last.
-std::vector<int> FirstColourBands(int bands) {
-    return {0, std::min(1, bands - 1), std::min(2, bands - 1)};
+QStringList EntryTexts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* entry : menu->actions()) texts.append(entry->text());
+    return texts;
 }
 
 }  // namespace
 
+// The entries come with each file, and stay while the pictures change.
 void TFormBowmend::FillBandsMenu() {
-    FillBandMenu(MenuGreyBand, Grey);
-    FillBandMenu(MenuRedBand, 0);
-    FillBandMenu(MenuGreenBand, 1);
-    FillBandMenu(MenuBlueBand, 2);
-    MenuBands->setEnabled(ShowsSamples());
+    const std::vector<std::string> names = FModel->BandNames();
+    QStringList texts;
+    for (int band = 0; band < FModel->BandCount(); ++band) texts.append(BandText(names, band));
+    if (texts != EntryTexts(MenuGreyBand)) {
+        FillBandMenu(MenuGreyBand, Grey, texts);
+        FillBandMenu(MenuRedBand, 0, texts);
+        FillBandMenu(MenuGreenBand, 1, texts);
+        FillBandMenu(MenuBlueBand, 2, texts);
+    }
+    MenuBands->setEnabled(FModel->ShowsSamples());
     // A single band has no colours to mix.
-    const bool colour = ShowsSamples() && FSourceSamples.Bands() > 1;
+    const bool colour = FModel->BandCount() > 1;
     for (QMenu* menu : {MenuRedBand, MenuGreenBand, MenuBlueBand}) menu->setEnabled(colour);
     MarkShownBands();
 }
 
 // One entry per band of the file just loaded.
-void TFormBowmend::FillBandMenu(QMenu* menu, int channel) {
+void TFormBowmend::FillBandMenu(QMenu* menu, int channel, const QStringList& texts) {
     for (QAction* old : menu->actions()) {
         menu->removeAction(old);
         old->deleteLater();
     }
     for (auto* old : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly))
         old->deleteLater();
-    if (!ShowsSamples()) return;
-    const std::vector<std::string> names = BandNames(FSourceSamples);
+    if (texts.isEmpty()) return;
     auto* group = new QActionGroup(menu);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (int band = 0; band < FSourceSamples.Bands(); ++band) {
-        QAction* entry = menu->addAction(BandText(names, band));
+    for (int band = 0; band < texts.size(); ++band) {
+        QAction* entry = menu->addAction(texts[band]);
         entry->setCheckable(true);
         group->addAction(entry);
         connect(entry, &QAction::triggered, this,
-                [this, channel, band] { Guarded([&] { ShowBand(channel, band); }); });
+                [this, channel, band] { FModel->ShowBand(channel, band); });
     }
 }
 
 // The shown band checked in the grey menu, or the shown three in the colour menus.
 void TFormBowmend::MarkShownBands() {
-    const std::vector<int>& shown = FDisplay.Bands();
+    const std::vector<int>& shown = FModel->ShownBands();
     const QMenu* menus[] = {MenuGreyBand, MenuRedBand, MenuGreenBand, MenuBlueBand};
     for (int channel = Grey; channel < 3; ++channel) {
         int checked = -1;
@@ -76,32 +82,6 @@ void TFormBowmend::MarkShownBands() {
         for (int band = 0; band < entries.size(); ++band)
             entries[band]->setChecked(band == checked);
     }
-}
-
-void TFormBowmend::ShowBand(int channel, int band) {
-    if (channel == Grey) return ShowBands({band});
-    std::vector<int> bands = FDisplay.Bands();
-    if (bands.size() != 3) bands = FirstColourBands(FSourceSamples.Bands());
-    bands[std::size_t(channel)] = band;
-    ShowBands(std::move(bands));
-}
-
-// Both views change together, the result through the source's stretch, each drawn
-// over its old picture; bands that cannot be shown leave both as they were.
-void TFormBowmend::ShowBands(std::vector<int> bands) {
-    if (!ShowsSamples()) return;
-    TBusyCursor cursor;
-    TSampleDisplay display = FDisplay;
-    display.SetBands(FSourceSamples, std::move(bands));
-    display.Draw(FSourceSamples, *FSourceImage);
-    FDisplay = std::move(display);
-    FSourceImage->Modified();
-    if (!FResultSamples.Empty()) {
-        FDisplay.Draw(FResultSamples, *FDestImage);
-        FDestImage->Modified();
-    }
-    MarkShownBands();
-    PicturesChanged();
 }
 
 }  // namespace bowmend

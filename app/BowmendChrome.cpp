@@ -112,7 +112,6 @@ void TFormBowmend::CreateActions() {
     connect(ActionZoomOut, &QAction::triggered, this,
             [this] { Guarded([&] { SetZoom(ZoomedOut(FZoom)); }); });
     connect(ActionCompare, &QAction::toggled, this, [this] { ShowComparison(); });
-    connect(ActionNearest, &QAction::toggled, this, [this] { UpdateStatus(); });
 }
 
 void TFormBowmend::CreateMenus() {

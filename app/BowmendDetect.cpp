@@ -1,13 +1,10 @@
 // The Detect button: the class and the phase from the scan pattern the pixels show.
 
-#include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
 
 #include "BowmendApplication.h"
 #include "BowmendForm.h"
-#include "engine/Jobs.h"
-#include "settings/qvrUpDown.h"
 
 namespace bowmend {
 
@@ -23,17 +20,6 @@ QIcon MagnifierIcon(const QColor& colour) {
     painter.drawEllipse(QRectF(5, 5, 16, 16));
     painter.drawLine(QPointF(19, 19), QPointF(27, 27));
     return QIcon(pixmap);
-}
-
-QString DetectionNote(const TScanPattern& found) {
-    const QString confidence = QString::number(found.Confidence, 'f', 2);
-    if (!found.Class)
-        return QStringLiteral("no scan pattern found (confidence %1)").arg(confidence);
-    return QStringLiteral("detected %1 phase %2 (confidence %3)")
-        .arg(QString::fromLatin1(ResolutionName(*found.Class).data(),
-                                 qsizetype(ResolutionName(*found.Class).size())))
-        .arg(found.Phase)
-        .arg(confidence);
 }
 
 }  // namespace
@@ -53,16 +39,6 @@ void TFormBowmend::CreateDetectButton() {
             [this] { Guarded([this] { ButtonDetectClick(); }); });
 }
 
-void TFormBowmend::ButtonDetectClick() {
-    if (FSourceImage->Empty()) return;
-    const TScanPattern found =
-        ShowsSamples() ? DetectScanPattern(FSourceSamples) : DetectScanPattern(*FSourceImage);
-    if (found.Class) {
-        ComboBoxResolution->setCurrentIndex(IndexOf(found.Class));
-        UpDownPhasing->SetPosition(found.Phase);
-    }
-    FDetection = DetectionNote(found);
-    UpdateStatus();
-}
+void TFormBowmend::ButtonDetectClick() { FModel->Detect(); }
 
 }  // namespace bowmend

@@ -50,8 +50,6 @@ std::string StartupFileName() {
 TFormBowmend::TFormBowmend(QWidget* parent) : QWidget(parent) {
     CreateLayout();
     Loaded();
-    UpDownPhasing->Loaded();
-    CheckBoxCorrectGeometry->Loaded();
     FormCreate();
 }
 
@@ -341,18 +339,17 @@ void TFormBowmend::Loaded() {
 void TFormBowmend::FormCreate() {
     // The toolkit gives every widget the desktop's own font already.
     FFormInfo = std::make_unique<TRegistryFormInfo>(FPlacement);
-    FRecentFiles = std::make_unique<TRecentFiles>();
-    ImageSource->SetGraphic(std::make_unique<TExtBitmap>());
-    FSourceImage = ImageSource->Graphic();
-    ImageDest->SetGraphic(std::make_unique<TExtBitmap>());
-    FDestImage = ImageDest->Graphic();
-    FDestImage->SetPixelFormat(TPixelFormat::pf24bit);
-    FDestImage->SetBrushColor(clBlack);
+    ImageSource->SetGraphic(std::move(FSourceGraphic));
+    ImageDest->SetGraphic(std::move(FDestGraphic));
     setAcceptDrops(true);
     ComboBoxResolution->setCurrentIndex(0);
-    FCaption = windowTitle() + QStringLiteral(" - V") + QString::fromUtf8(FileVersion);
-    setWindowTitle(FCaption);
     ConnectViews();
+    ConnectControls();
+    FModel->SetInstalledSample(InstalledSampleName());
+    FModel->SetCaption(
+        (windowTitle() + QStringLiteral(" - V") + QString::fromUtf8(FileVersion)).toStdString());
+    // The phase, the Geometry box and the recent files as the last run left them.
+    FModel->LoadSettings();
     FillRecentMenu();
     UpdateCommands();
     UpdateStatus();
@@ -365,7 +362,7 @@ void TFormBowmend::FormShow() { FFormInfo->Restore(); }
 void TFormBowmend::FormDestroy() {
     setAcceptDrops(false);
     FFormInfo.reset();
-    FRecentFiles.reset();
+    FModel->SaveSettings();
 }
 
 void TFormBowmend::ButtonCloseClick() { close(); }

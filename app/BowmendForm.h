@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the source on the left, the result on the right, the correction
-// settings and the commands below them.
+// settings and the commands below them. What the commands do to the form's state is
+// the window model's; the form draws it, and asks the user what the model asks.
 
 #include <QWidget>
 #include <functional>
@@ -11,13 +12,12 @@
 
 #include "StatusLine.h"
 #include "WindowDialogs.h"
-#include "engine/Display.h"
 #include "engine/Jobs.h"
 #include "raster/image/ExtBitmap.h"
 #include "raster/image/SampleImage.h"
-#include "settings/RecentFiles.h"
 #include "settings/RegistryFormInfo.h"
 #include "settings/WidgetPlacement.h"
+#include "window/WindowModel.h"
 
 class QAction;
 class QComboBox;
@@ -47,10 +47,8 @@ std::string StartupFileName();
 std::string InstalledSampleName();
 // What the About box says: the version, the maker and the libraries the program runs on.
 QString AboutText();
-// The name the window gives a file: its own name, or its container's and the dataset's.
-QString ShownFileName(const std::string& path);
 
-class TFormBowmend : public QWidget {
+class TFormBowmend : public QWidget, private IWindowFace {
     Q_OBJECT
 
 public:
@@ -152,7 +150,7 @@ public:
     void FileSaveAsClick();
     void HelpAboutClick();
 
-    // The correction, as thin calls into the engine.
+    // The correction, as thin calls into the model and the engine.
     void RemoveBowTie(bool full);
     void FillDarkBottomLines(TExtBitmap& image);
     void CorrectGeometry(TExtBitmap& image);
@@ -209,25 +207,10 @@ private:
     void ApplyAnchors();
     void SetBoxBounds(QScrollArea* box, const QRect& bounds);
     void TakeScrollIfMouseOver(QScrollArea* box);
-    // True when the file was loaded; false when it was absent.
-    bool LoadImageFile(const std::string& fileName);
-    void Remember(const std::string& fileName);
     void FillRecentMenu();
-    // Which of the datasets of the file at path to open; empty when cancelled.
-    std::string ChooseDataset(const std::string& path, const std::vector<TGdalDataset>& datasets);
-    // Sets the class and the phase a file was loaded with, where they are not kept, and
-    // says how they were chosen.
-    void TakeScanPattern(TChosenSettings chosen);
     void FillBandsMenu();
-    void FillBandMenu(QMenu* menu, int channel);
+    void FillBandMenu(QMenu* menu, int channel, const QStringList& texts);
     void MarkShownBands();
-    void ShowBands(std::vector<int> bands);
-    void ShowBand(int channel, int band);
-    bool ShowsSamples() const { return HoldsSamples(FSourceKind); }
-    TPlan ResultPlan(const std::string& output, int quality = JpegQuality) const;
-    void WriteResult(const TPlan& plan);
-    void CorrectSamples(const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
-    void ReportProgress(int position, int maximum);
     void PicturesChanged();
     void ZoomAt(double zoom, QScrollArea* box, QPoint anchor);
     void ApplyFit();
@@ -238,63 +221,57 @@ private:
     // The pixel under a pointer that stayed while the pictures moved.
     void RefreshPointer();
     void UpdateStatus();
-    // The values under the pointer in either image, as the status line shows them.
-    QString PointedSource(QPoint p) const;
-    QString PointedResult(QPoint p) const;
     void UpdateCommands();
-    // The settings the window shows now, as a request and as a correction run takes them.
-    TJobOptions ShownOptions(bool full) const;
-    TCorrectionSettings ShownSettings(bool full) const;
-    // Whether the result shown was made with other settings than those shown now, or
-    // of another file.
-    bool ResultIsStale() const;
     void UpdateDestLabel();
     void UpdateTitle();
-    // What the pixels of a picture that neither its name nor its width classify show,
-    // offered in the status line; the selection stays the user's.
-    void OfferDetection();
-    // Process's writing: the reason of a failure shown; a folder that cannot be written
-    // offers Save As instead.
-    void WriteProcessResult();
+    // The model's controls in the widgets, which tell the model when the user changes them.
+    void ConnectControls();
+
+    // What the model asks of its face.
+    void ShowImages(const TExtBitmap& source, const TExtBitmap& result) override;
+    void SetControls(const TWindowControls& controls) override;
+    void SetCaptions(const TWindowCaptions& captions) override;
+    void SetStatus(const TWindowStatus& status) override;
+    void SetProgress(int position, int maximum) override;
+    void SetBusy(bool busy) override;
+    void Say(const std::string& text, TMessageKind kind) override;
+    std::string AskOpenFileName(const std::string& folder,
+                                const std::vector<TFileFilter>& filters) override;
+    TSavePlace AskSaveFileName(const TSaveQuestion& question) override;
+    int AskChoice(const std::string& file, const std::vector<std::string>& choices,
+                  int current) override;
+    std::optional<int> AskJpegQuality(int suggested) override;
+    bool AskYesNo(const std::string& question) override;
+    std::string PicturesFolder() override;
 
     std::vector<TAnchored> FAnchored;
     TWidgetPlacement FPlacement{*this};
     int FMenuHeight = 0;
     int FStatusHeight = 0;
-    std::unique_ptr<TRecentFiles> FRecentFiles;
     std::string FStartupFile;
     double FZoom = 1;
     bool FFitToWindow = false;
     bool FCompareHeld = false;
     int FWheelTurn = 0;
     std::optional<QPoint> FPointer;
-    bool FHasResult = false;
-    // What the last Detect found in the image shown; empty once another is loaded.
-    QString FDetection;
-    // How the class and phase were chosen when the file was loaded.
-    QString FChoice;
-    // What the reading of the file shown found wrong with it (rows missing, damage).
-    QString FReadWarning;
-    // The settings the result shown was made with; none before the first run.
-    std::optional<TCorrectionSettings> FResultSettings;
-    // The file whose result the result view still shows after another file was loaded;
-    // empty once Preview or Process has made one of the file shown.
-    std::string FEarlierResultOf;
-    // The caption before any file's name.
-    QString FCaption;
-    // Science files: the samples behind the two views, which show them through FDisplay.
-    TImageKind FSourceKind = TImageKind::Jpeg;
-    TSampleImage FSourceSamples;
-    TSampleImage FResultSamples;
-    TSampleDisplay FDisplay;
-
-    TExtBitmap* FDestImage = nullptr;
-    std::string FSourceFileName;
+    // The recent files the menu lists.
+    std::vector<std::string> FRecentShown;
+    // The pictures the views own, made before the views so that the model can hold them.
+    std::unique_ptr<TExtBitmap> FSourceGraphic = std::make_unique<TExtBitmap>();
+    std::unique_ptr<TExtBitmap> FDestGraphic = std::make_unique<TExtBitmap>();
+    TExtBitmap* FDestImage = FDestGraphic.get();
+    TExtBitmap* FSourceImage = FSourceGraphic.get();
+    std::unique_ptr<TWindowModel> FModel = std::make_unique<TWindowModel>(
+        static_cast<IWindowFace&>(*this), *FSourceImage, *FDestImage);
+    // The model's state by the names the form has always had.
+    const std::string& FSourceFileName = FModel->State().FileName;
+    const bool& FSaveAsBitmap = FModel->State().SaveAsBitmap;
+    const bool& FHasResult = FModel->State().HasResult;
+    const TSampleImage& FSourceSamples = FModel->State().SourceSamples;
+    const TSampleImage& FResultSamples = FModel->State().ResultSamples;
     std::unique_ptr<TRegistryFormInfo> FFormInfo;
     std::int32_t FScrollLeft = 0;
     std::int32_t FScrollTop = 0;
-    TExtBitmap* FSourceImage = nullptr;
-    bool FSaveAsBitmap = false;
 };
 
 }  // namespace bowmend

@@ -42,9 +42,6 @@ void TFormBowmend::ConnectViews() {
     const auto pointer = [this](TqvrImage*, std::optional<QPoint> pixel) { PointerMoved(pixel); };
     ImageSource->OnPointerMove = pointer;
     ImageDest->OnPointerMove = pointer;
-    connect(ComboBoxResolution, &QComboBox::currentIndexChanged, this, [this] { UpdateStatus(); });
-    connect(UpDownPhasing, &TqvrUpDown::PositionChanged, this, [this] { UpdateStatus(); });
-    connect(CheckBoxCorrectGeometry, &QCheckBox::toggled, this, [this] { UpdateStatus(); });
 }
 
 void TFormBowmend::SetZoom(double zoom, std::optional<QPoint> anchor) {

@@ -9,50 +9,28 @@ namespace bowmend {
 
 namespace {
 
-QString Patterns(const TImageFormat& format) {
-    QStringList patterns;
-    for (const QString& ext :
-         QString::fromLatin1(format.Extensions.data(), qsizetype(format.Extensions.size()))
-             .split(' ', Qt::SkipEmptyParts))
-        patterns.append('*' + ext);
-    return patterns.join(' ');
-}
-
-QString Filter(const TImageFormat& format) {
-    return QString::fromLatin1(format.Name.data(), qsizetype(format.Name.size())) + " (" +
-           Patterns(format) + ')';
-}
-
 // The filter of the format the suggested name already has, so the dialog opens on it.
-QString FilterOfName(const QString& path) {
-    const TImageFormat* format = ImageFormatOfName(QFile::encodeName(path).toStdString());
-    return format && format->Writable ? Filter(*format) : QString();
+QString FilterOfName(const QString& path, bool samples) {
+    const int index = SaveFilterOfName(QFile::encodeName(path).toStdString(), samples);
+    return index < 0 ? QString() : SaveFilters(samples).at(index);
 }
 
 }  // namespace
 
-QStringList OpenFilters() {
-    QStringList all, each;
-    for (const TImageFormat& format : ImageFormats) {
-        if (HoldsSamples(format.Kind) && !GdalAvailable()) continue;
-        all.append(Patterns(format));
-        each.append(Filter(format));
+QStringList FilterTexts(const std::vector<TFileFilter>& filters) {
+    QStringList texts;
+    for (const TFileFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.Patterns)
+            patterns.append(QString::fromStdString(pattern));
+        texts.append(QString::fromStdString(filter.Name) + " (" + patterns.join(' ') + ')');
     }
-    return QStringList{"Images (" + all.join(' ') + ')'} + each + QStringList{"All files (*)"};
+    return texts;
 }
 
-std::vector<const TImageFormat*> WritableFormats(bool samples) {
-    std::vector<const TImageFormat*> formats;
-    for (const TImageFormat& format : ImageFormats)
-        if (format.Writable && HoldsSamples(format.Kind) == samples) formats.push_back(&format);
-    return formats;
-}
+QStringList OpenFilters() { return FilterTexts(OpenFileFilters()); }
 
-QStringList SaveFilters(bool samples) {
-    QStringList filters;
-    for (const TImageFormat* format : WritableFormats(samples)) filters.append(Filter(*format));
-    return filters;
-}
+QStringList SaveFilters(bool samples) { return FilterTexts(SaveFileFilters(samples)); }
 
 TWindowDialogs ToolkitDialogs(QWidget* parent) {
     TWindowDialogs dialogs;
@@ -62,7 +40,7 @@ TWindowDialogs ToolkitDialogs(QWidget* parent) {
     };
     dialogs.SaveFileName = [parent](const QString& suggested, bool samples) {
         const QStringList filters = SaveFilters(samples);
-        QString picked = FilterOfName(suggested);
+        QString picked = FilterOfName(suggested, samples);
         const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Result As"),
                                                           suggested, filters.join(";;"), &picked);
         return TSaveAnswer{path, static_cast<int>(filters.indexOf(picked))};

@@ -1,7 +1,6 @@
 #pragma once
 // The questions the window asks in dialogs of their own, as functions that tests
-// replace, and the file-type filters of those dialogs, made from the one table of
-// formats in ImageFiles.h.
+// replace, and the file-type filters of those dialogs as the toolkit writes them.
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "engine/Jobs.h"
+#include "window/FileFilters.h"
 
 class QWidget;
 
@@ -38,11 +38,10 @@ struct TWindowDialogs {
 // The toolkit's dialogs, owned by parent.
 TWindowDialogs ToolkitDialogs(QWidget* parent);
 
+// "Name (*.a *.b)", one per filter.
+QStringList FilterTexts(const std::vector<TFileFilter>& filters);
 // Every format this build reads together, then each one, then every file.
 QStringList OpenFilters();
-// The formats a result is written in: GeoTIFF and PNG for science samples, BMP and
-// JPEG for pictures.
-std::vector<const TImageFormat*> WritableFormats(bool samples);
 // One per format of WritableFormats(samples), in its order.
 QStringList SaveFilters(bool samples);
 

@@ -1,6 +1,6 @@
 # The unit tests of a Windows build: platform, raster, JPEG, engine, streamed runs, the
-# scan detection where the swath generator is built, and the registry store on the
-# system registry. Included by tests/CMakeLists.txt, which defines bowmend_test.
+# scan detection where the swath generator is built, the registry store on the system
+# registry, and the window's model. Included by tests/CMakeLists.txt, which defines bowmend_test.
 
 bowmend_test(platform_tests
   SOURCES IPLRemapTest.cpp BusyTest.cpp AtomicFileWin32Test.cpp
@@ -37,6 +37,9 @@ endif()
 bowmend_test(registry_tests
   SOURCES RegistryTextTest.cpp RegistryWin32Test.cpp
   LIBS bowmend_platform)
+
+# The window's model on a face that draws nothing, its settings in the system registry.
+bowmend_test(window_model_tests SOURCES WindowModelTest.cpp LIBS bowmend_window_model)
 
 # The command line under Wine against the Linux build's: the same bytes for BMP and
 # JPEG inputs with every option set, names outside the ANSI code page, atomic

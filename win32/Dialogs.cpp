@@ -42,7 +42,7 @@ std::string OpenFileName(HWND owner, const std::string& folder,
     return Narrow(name.c_str());
 }
 
-TSaveAnswer SaveFileName(HWND owner, const TSaveQuestion& question) {
+TSavePlace SaveFileName(HWND owner, const TSaveQuestion& question) {
     std::wstring name = Widen(question.Suggested);
     name.resize(NameRoom, L'\0');
     const std::wstring types = FilterText(question.Filters);

@@ -20,7 +20,7 @@ inline constexpr int QualityUpDown = 102;
 // Empty when cancelled.
 std::string OpenFileName(HWND owner, const std::string& folder,
                          const std::vector<TFileFilter>& filters);
-TSaveAnswer SaveFileName(HWND owner, const TSaveQuestion& question);
+TSavePlace SaveFileName(HWND owner, const TSaveQuestion& question);
 void ShowMessage(HWND owner, const std::string& text, TMessageKind kind);
 bool YesNo(HWND owner, const std::string& question);
 std::optional<int> JpegQuality(HWND owner, int suggested);

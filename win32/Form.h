@@ -48,7 +48,7 @@ public:
     void Say(const std::string& text, TMessageKind kind) override;
     std::string AskOpenFileName(const std::string& folder,
                                 const std::vector<TFileFilter>& filters) override;
-    TSaveAnswer AskSaveFileName(const TSaveQuestion& question) override;
+    TSavePlace AskSaveFileName(const TSaveQuestion& question) override;
     int AskChoice(const std::string& file, const std::vector<std::string>& choices,
                   int current) override;
     std::optional<int> AskJpegQuality(int suggested) override;

@@ -68,7 +68,7 @@ std::string TFormBowmend::AskOpenFileName(const std::string& folder,
     return OpenFileName(FWindow, folder, filters);
 }
 
-TSaveAnswer TFormBowmend::AskSaveFileName(const TSaveQuestion& question) {
+TSavePlace TFormBowmend::AskSaveFileName(const TSaveQuestion& question) {
     if (FScript) return FScript->AnswerSave(question);
     return SaveFileName(FWindow, question);
 }

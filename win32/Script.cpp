@@ -172,7 +172,7 @@ std::string TScript::NextAnswer(const std::string& question) {
 
 std::string TScript::AnswerOpen(const std::string& folder) { return NextAnswer("open " + folder); }
 
-TSaveAnswer TScript::AnswerSave(const TSaveQuestion& question) {
+TSavePlace TScript::AnswerSave(const TSaveQuestion& question) {
     return {NextAnswer("save " + question.Suggested), -1};
 }
 

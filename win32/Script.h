@@ -40,7 +40,7 @@ public:
 
     void Note(const std::string& text, TMessageKind kind);
     std::string AnswerOpen(const std::string& folder);
-    TSaveAnswer AnswerSave(const TSaveQuestion& question);
+    TSavePlace AnswerSave(const TSaveQuestion& question);
     std::optional<int> AnswerQuality(int suggested);
     bool AnswerYesNo(const std::string& question);
 

@@ -19,7 +19,7 @@ TFileFilter Filter(const TImageFormat& format) {
 
 }  // namespace
 
-std::vector<TFileFilter> OpenFilters() {
+std::vector<TFileFilter> OpenFileFilters() {
     TFileFilter all{"Images", {}};
     std::vector<TFileFilter> filters{{}};
     for (const TImageFormat& format : ImageFormats) {
@@ -40,7 +40,7 @@ std::vector<const TImageFormat*> WritableFormats(bool samples) {
     return formats;
 }
 
-std::vector<TFileFilter> SaveFilters(bool samples) {
+std::vector<TFileFilter> SaveFileFilters(bool samples) {
     std::vector<TFileFilter> filters;
     for (const TImageFormat* format : WritableFormats(samples)) filters.push_back(Filter(*format));
     return filters;

@@ -27,7 +27,7 @@ struct TSaveQuestion {
     bool Samples = false;              // a science file's samples, not a picture
 };
 
-struct TSaveAnswer {
+struct TSavePlace {
     std::string Path;  // empty: cancelled
     int Format = -1;   // the filter picked, an index into TSaveQuestion::Filters
 };
@@ -81,7 +81,7 @@ public:
     // A file to open, starting in folder; empty when cancelled.
     virtual std::string AskOpenFileName(const std::string& folder,
                                         const std::vector<TFileFilter>& filters) = 0;
-    virtual TSaveAnswer AskSaveFileName(const TSaveQuestion& question) = 0;
+    virtual TSavePlace AskSaveFileName(const TSaveQuestion& question) = 0;
     // One of choices (the datasets a file holds), offering current first; -1: cancelled.
     virtual int AskChoice(const std::string& file, const std::vector<std::string>& choices,
                           int current) = 0;

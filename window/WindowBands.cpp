@@ -19,13 +19,13 @@ std::vector<int> FirstColourBands(int bands) {
 
 }  // namespace
 
-const std::vector<int>& TWindowModel::ShownBands() const { return FDisplay.Bands(); }
+const std::vector<int>& TWindowModel::ShownBands() const { return FState.Display.Bands(); }
 
 std::vector<std::string> TWindowModel::BandNames() const {
-    return ShowsSamples() ? bowmend::BandNames(FSourceSamples) : std::vector<std::string>();
+    return ShowsSamples() ? bowmend::BandNames(FState.SourceSamples) : std::vector<std::string>();
 }
 
-int TWindowModel::BandCount() const { return ShowsSamples() ? FSourceSamples.Bands() : 0; }
+int TWindowModel::BandCount() const { return ShowsSamples() ? FState.SourceSamples.Bands() : 0; }
 
 // Both pictures change together, the result through the source's stretch, each drawn
 // over its old picture; bands that cannot be shown leave both as they were.
@@ -34,18 +34,18 @@ void TWindowModel::ShowBand(int channel, int band) {
         if (!ShowsSamples()) return;
         std::vector<int> bands{band};
         if (channel != Grey) {
-            bands = FDisplay.Bands();
-            if (bands.size() != 3) bands = FirstColourBands(FSourceSamples.Bands());
+            bands = FState.Display.Bands();
+            if (bands.size() != 3) bands = FirstColourBands(FState.SourceSamples.Bands());
             bands.at(std::size_t(channel)) = band;
         }
         TFaceBusy busy(FFace);
-        TSampleDisplay display = FDisplay;
-        display.SetBands(FSourceSamples, std::move(bands));
-        display.Draw(FSourceSamples, *FSource);
-        FDisplay = std::move(display);
+        TSampleDisplay display = FState.Display;
+        display.SetBands(FState.SourceSamples, std::move(bands));
+        display.Draw(FState.SourceSamples, *FSource);
+        FState.Display = std::move(display);
         FSource->Modified();
-        if (!FResultSamples.Empty()) {
-            FDisplay.Draw(FResultSamples, *FResult);
+        if (!FState.ResultSamples.Empty()) {
+            FState.Display.Draw(FState.ResultSamples, *FResult);
             FResult->Modified();
         }
         PicturesChanged();

@@ -135,11 +135,11 @@ std::string TWindowModel::ChooseDataset(const std::string& path,
 void TWindowModel::OpenDialog() {
     Guarded([&] {
         std::string folder;
-        if (!FFileName.empty())
-            folder = FolderOf(FFileName);
+        if (!FState.FileName.empty())
+            folder = FolderOf(FState.FileName);
         else if (!RecentFiles().empty())
             folder = FolderOf(RecentFiles().front());
-        const std::string chosen = FFace.AskOpenFileName(folder, OpenFilters());
+        const std::string chosen = FFace.AskOpenFileName(folder, OpenFileFilters());
         if (!chosen.empty()) OpenNamed(chosen);
     });
 }
@@ -173,24 +173,24 @@ bool TWindowModel::LoadImageFile(const std::string& fileName) {
         return false;
     }
     TakeScanPattern(chosen);
-    FReadWarning = InputWarning(input);
+    FState.ReadWarning = InputWarning(input);
     FSource->Swap(input.Image);
     FSource->Modified();
-    FSourceKind = input.Kind;
-    FSaveAsBitmap = input.Kind == TImageKind::Bmp;
+    FState.SourceKind = input.Kind;
+    FState.SaveAsBitmap = input.Kind == TImageKind::Bmp;
     // The samples of the file before, and of its result, go at once.
-    FSourceSamples = std::move(input.Samples);
-    FResultSamples = TSampleImage();
-    FDisplay = std::move(display);
+    FState.SourceSamples = std::move(input.Samples);
+    FState.ResultSamples = TSampleImage();
+    FState.Display = std::move(display);
     FResult->SetWidth(FSource->Width());
     FResult->SetHeight(FSource->Height());
     // What fits of the result before stays in view until the next run, marked as the
     // other file's.
-    if (FHasResult) FEarlierResultOf = FFileName;
-    FFileName = fileName;
-    FHasResult = false;
-    FResultSettings.reset();
-    FDetection.clear();
+    if (FState.HasResult) FState.EarlierResultOf = FState.FileName;
+    FState.FileName = fileName;
+    FState.HasResult = false;
+    FState.ResultSettings.reset();
+    FState.Detection.clear();
     OfferDetection();
     PicturesChanged();
     return true;
@@ -198,23 +198,24 @@ bool TWindowModel::LoadImageFile(const std::string& fileName) {
 
 void TWindowModel::TakeScanPattern(TChosenSettings chosen) {
     if (chosen.ClassFrom != TSettingSource::Kept)
-        FControls.ClassIndex = IndexOf(chosen.Settings.Resolution);
+        FState.Controls.ClassIndex = IndexOf(chosen.Settings.Resolution);
     if (chosen.PhaseFrom != TSettingSource::Kept)
-        FControls.Phase = std::clamp(chosen.Settings.Phase, MinPhase, MaxPhase);
+        FState.Controls.Phase = std::clamp(chosen.Settings.Phase, MinPhase, MaxPhase);
     const std::string warning = chosen.Warning;
     chosen.Settings = ShownSettings(true);
-    FChoice = JoinedWarnings(ChoiceText(chosen), warning);
+    FState.Choice = JoinedWarnings(ChoiceText(chosen), warning);
 }
 
 // Only where the name and the width said nothing: their answer stands otherwise.
 void TWindowModel::OfferDetection() {
     if (ShowsSamples()) return;
-    const TScanGuess guess = GuessScanPattern(FFileName, FSource->Width(), TGuessRule::Window);
+    const TScanGuess guess =
+        GuessScanPattern(FState.FileName, FSource->Width(), TGuessRule::Window);
     if (guess.ClassFrom != TSettingSource::Default || FSource->Empty()) return;
     TFaceBusy busy(FFace);
     const TScanPattern found = DetectScanPattern(*FSource);
     if (!found.Class) return;
-    FDetection = "the pixels show " + DetectionText(found) + "; Ctrl+D applies it";
+    FState.Detection = "the pixels show " + DetectionText(found) + "; Ctrl+D applies it";
 }
 
 }  // namespace bowmend

@@ -18,14 +18,14 @@ TWindowModel::TWindowModel(IWindowFace& face)
       FResult(FOwnResult.get()) {
     FResult->SetPixelFormat(TPixelFormat::pf24bit);
     FResult->SetBrushColor(clBlack);
-    FControls.Phase = DefaultPhase;
+    FState.Controls.Phase = DefaultPhase;
 }
 
 TWindowModel::TWindowModel(IWindowFace& face, TExtBitmap& source, TExtBitmap& result)
     : FFace(face), FSource(&source), FResult(&result) {
     FResult->SetPixelFormat(TPixelFormat::pf24bit);
     FResult->SetBrushColor(clBlack);
-    FControls.Phase = DefaultPhase;
+    FState.Controls.Phase = DefaultPhase;
 }
 
 TWindowModel::~TWindowModel() { SaveSettings(); }
@@ -40,38 +40,38 @@ void TWindowModel::Guarded(const std::function<void()>& command) {
 
 void TWindowModel::SetClassIndex(int index) {
     if (!ResolutionAt(index)) index = -1;
-    if (FControls.ClassIndex == index) return;
-    FControls.ClassIndex = index;
+    if (FState.Controls.ClassIndex == index) return;
+    FState.Controls.ClassIndex = index;
     StateChanged();
 }
 
 void TWindowModel::SetPhase(int phase) {
     phase = std::clamp(phase, MinPhase, MaxPhase);
-    if (FControls.Phase == phase) return;
-    FControls.Phase = phase;
+    if (FState.Controls.Phase == phase) return;
+    FState.Controls.Phase = phase;
     StateChanged();
 }
 
 void TWindowModel::SetGeometry(bool geometry) {
-    if (FControls.Geometry == geometry) return;
-    FControls.Geometry = geometry;
+    if (FState.Controls.Geometry == geometry) return;
+    FState.Controls.Geometry = geometry;
     StateChanged();
 }
 
 void TWindowModel::SetNearest(bool nearest) {
-    if (FControls.Nearest == nearest) return;
-    FControls.Nearest = nearest;
+    if (FState.Controls.Nearest == nearest) return;
+    FState.Controls.Nearest = nearest;
     StateChanged();
 }
 
-bool TWindowModel::ShowsSamples() const { return HoldsSamples(FSourceKind); }
+bool TWindowModel::ShowsSamples() const { return HoldsSamples(FState.SourceKind); }
 
 TJobOptions TWindowModel::ShownOptions(bool full) const {
     TJobOptions options;
-    options.Resolution = ResolutionAt(FControls.ClassIndex);
-    options.Phase = FControls.Phase;
-    options.Geometry = FControls.Geometry;
-    options.Nearest = FControls.Nearest;
+    options.Resolution = ResolutionAt(FState.Controls.ClassIndex);
+    options.Phase = FState.Controls.Phase;
+    options.Geometry = FState.Controls.Geometry;
+    options.Nearest = FState.Controls.Nearest;
     options.Preview = !full;
     return options;
 }
@@ -92,9 +92,9 @@ void TWindowModel::PicturesChanged() {
 }
 
 void TWindowModel::StateChanged() {
-    FControls.CanSaveAs = FHasResult;
-    FControls.CanChooseBands = ShowsSamples();
-    FFace.SetControls(FControls);
+    FState.Controls.CanSaveAs = FState.HasResult;
+    FState.Controls.CanChooseBands = ShowsSamples();
+    FFace.SetControls(FState.Controls);
     FFace.SetCaptions(Captions());
     FFace.SetStatus(Status());
 }

@@ -30,6 +30,31 @@ class TRegistryInteger;
 // The name the window gives a file: its own name, or its container's and the dataset's.
 std::string ShownFileName(const std::string& path);
 
+// The form's state besides its two pictures.
+struct TFormState {
+    std::string FileName;
+    TImageKind SourceKind = TImageKind::Jpeg;
+    // The output kind of Process, set at intake: BMP for BMP, JPEG for every other picture.
+    bool SaveAsBitmap = false;
+    bool HasResult = false;
+    // Science files: the samples behind the two pictures, which show them through Display.
+    TSampleImage SourceSamples;
+    TSampleImage ResultSamples;
+    TSampleDisplay Display;
+    TWindowControls Controls;
+    // The settings the result shown was made with; none before the first run.
+    std::optional<TCorrectionSettings> ResultSettings;
+    // The file whose result the result view still shows after another file was loaded;
+    // empty once Preview or Process has made one of the file shown.
+    std::string EarlierResultOf;
+    // What the last Detect found, or the pixels offer; empty once another file is loaded.
+    std::string Detection;
+    // How the class and phase were chosen when the file was loaded.
+    std::string Choice;
+    // What the reading of the file shown found wrong with it (rows missing, damage).
+    std::string ReadWarning;
+};
+
 class TWindowModel {
 public:
     // The model keeps its pictures itself, or in the two the face shows (a view that
@@ -81,6 +106,9 @@ public:
     // Sets the class and phase from the scan pattern the pixels show (also what Ctrl+D
     // applies when the pixels are offered in the status line).
     void Detect();
+    // The correction alone with the settings shown, nothing written; unlike the
+    // commands, it raises what the run raises.
+    void RemoveBowTie(bool full);
     // Compare with source is the face's: both pictures are its to show.
 
     // --- Science samples: which bands the pictures show
@@ -93,15 +121,12 @@ public:
     // --- State
     const TExtBitmap& Source() const { return *FSource; }
     const TExtBitmap& Result() const { return *FResult; }
-    const TSampleImage& SourceSamples() const { return FSourceSamples; }
-    const TSampleImage& ResultSamples() const { return FResultSamples; }
-    const std::string& FileName() const { return FFileName; }
-    bool HasResult() const { return FHasResult; }
-    bool SaveAsBitmap() const { return FSaveAsBitmap; }
+    const TFormState& State() const { return FState; }
+    const std::string& FileName() const { return FState.FileName; }
+    bool HasResult() const { return FState.HasResult; }
     bool ShowsSamples() const;
     bool ResultIsStale() const;
-    const std::string& EarlierResultOf() const { return FEarlierResultOf; }
-    const TWindowControls& Controls() const { return FControls; }
+    const TWindowControls& Controls() const { return FState.Controls; }
     TWindowCaptions Captions() const;
     TWindowStatus Status() const;
     // "x 3, y 4: source 10, 20, 30, result none"; empty outside both pictures.
@@ -130,7 +155,6 @@ private:
     TPlan ResultPlan(const std::string& output, int quality = JpegQuality) const;
     void WriteResult(const TPlan& plan);
     void WriteProcessResult();
-    void RemoveBowTie(bool full);
     void CorrectSamples(const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
     void SaveResultAs();
     // Tells the face everything that may have changed.
@@ -141,19 +165,7 @@ private:
     std::unique_ptr<TExtBitmap> FOwnSource, FOwnResult;
     TExtBitmap* FSource;
     TExtBitmap* FResult;
-    std::string FFileName;
-    TImageKind FSourceKind = TImageKind::Jpeg;
-    bool FSaveAsBitmap = false;
-    bool FHasResult = false;
-    TSampleImage FSourceSamples;
-    TSampleImage FResultSamples;
-    TSampleDisplay FDisplay;
-    TWindowControls FControls;
-    std::optional<TCorrectionSettings> FResultSettings;
-    std::string FEarlierResultOf;
-    std::string FDetection;
-    std::string FChoice;
-    std::string FReadWarning;
+    TFormState FState;
     std::string FCaption;
     std::string FInstalledSample;
     std::unique_ptr<TRecentFiles> FRecentFiles;

@@ -60,24 +60,25 @@ void TWindowModel::WriteProcessResult() {
 }
 
 // The settings as the window shows them, and where the result goes: the plan of the
-// image in the window, as every front end makes it. FSaveAsBitmap, set at intake, says
+// image in the window, as every front end makes it. FState.SaveAsBitmap, set at intake, says
 // the same as the plan's output kind.
 TPlan TWindowModel::ResultPlan(const std::string& output, int quality) const {
     TJobOptions options = ShownOptions(true);
     options.Output = output;
     options.Quality = quality;
-    TPlan plan = PlanImage(FFileName, FSourceKind, options);
-    if (!output.empty() || FFileName.empty() || FFileName != FInstalledSample) return plan;
+    TPlan plan = PlanImage(FState.FileName, FState.SourceKind, options);
+    if (!output.empty() || FState.FileName.empty() || FState.FileName != FInstalledSample)
+        return plan;
     // The installed sample belongs to the system: its result goes to the user's own
     // pictures, so that removing the program leaves nothing of the user's behind.
     options.Output = FFace.PicturesFolder() + "/" + ExtractFileName(plan.Output);
-    return PlanImage(FFileName, FSourceKind, options);
+    return PlanImage(FState.FileName, FState.SourceKind, options);
 }
 
 // Science samples are written whole, never the picture that shows them.
 void TWindowModel::WriteResult(const TPlan& plan) {
     if (ShowsSamples())
-        WriteResultImage(FResultSamples, plan.Output, plan.OutputKind);
+        WriteResultImage(FState.ResultSamples, plan.Output, plan.OutputKind);
     else
         WriteResultImage(*FResult, plan.Output, plan.OutputKind, plan.Options.Quality);
 }
@@ -87,15 +88,15 @@ void TWindowModel::RemoveBowTie(bool full) {
     TCorrectionHooks hooks;
     hooks.Progress = [this](int position, int maximum) { FFace.SetProgress(position, maximum); };
     hooks.Busy = [this](bool busy) { FFace.SetBusy(busy); };
-    FResultSettings.reset();
+    FState.ResultSettings.reset();
     if (ShowsSamples()) {
         CorrectSamples(settings, hooks);
     } else {
         CorrectImage(*FSource, *FResult, settings, hooks);
-        FHasResult = !FResult->Empty();
+        FState.HasResult = !FResult->Empty();
     }
-    FResultSettings = settings;
-    FEarlierResultOf.clear();
+    FState.ResultSettings = settings;
+    FState.EarlierResultOf.clear();
     PicturesChanged();
 }
 
@@ -103,15 +104,15 @@ void TWindowModel::RemoveBowTie(bool full) {
 void TWindowModel::CorrectSamples(const TCorrectionSettings& settings,
                                   const TCorrectionHooks& hooks) {
     // The result before is not kept beside the new one: both may be large.
-    FResultSamples = TSampleImage();
-    FHasResult = false;
+    FState.ResultSamples = TSampleImage();
+    FState.HasResult = false;
     TSampleImage result;
-    CorrectSampleImage(FSourceSamples, result, settings, hooks);
-    FResultSamples = std::move(result);
+    CorrectSampleImage(FState.SourceSamples, result, settings, hooks);
+    FState.ResultSamples = std::move(result);
     TFaceBusy busy(FFace);
-    FDisplay.Draw(FResultSamples, *FResult);
+    FState.Display.Draw(FState.ResultSamples, *FResult);
     FResult->Modified();
-    FHasResult = true;
+    FState.HasResult = true;
 }
 
 void TWindowModel::SaveAs() {
@@ -121,18 +122,18 @@ void TWindowModel::SaveAs() {
 // Writes the result as it stands, where and as what the user says, with the writers of
 // Process; unlike Process, a failure is said.
 void TWindowModel::SaveResultAs() {
-    if (!FHasResult) return;
+    if (!FState.HasResult) return;
     const bool samples = ShowsSamples();
     TSaveQuestion question;
     question.Samples = samples;
-    question.Filters = SaveFilters(samples);
+    question.Filters = SaveFileFilters(samples);
     // Where the plan refuses the usual name, the dialog suggests none.
     try {
         question.Suggested = ResultPlan({}).Output;
     } catch (const Exception&) {
     }
     question.Current = SaveFilterOfName(question.Suggested, samples);
-    const TSaveAnswer answer = FFace.AskSaveFileName(question);
+    const TSavePlace answer = FFace.AskSaveFileName(question);
     if (answer.Path.empty()) return;
     std::string path = answer.Path;
     const TImageFormat* format = ImageFormatOfName(path);
@@ -155,12 +156,12 @@ void TWindowModel::Detect() {
     Guarded([&] {
         if (FSource->Empty()) return;
         const TScanPattern found =
-            ShowsSamples() ? DetectScanPattern(FSourceSamples) : DetectScanPattern(*FSource);
+            ShowsSamples() ? DetectScanPattern(FState.SourceSamples) : DetectScanPattern(*FSource);
         if (found.Class) {
-            FControls.ClassIndex = IndexOf(found.Class);
-            FControls.Phase = std::clamp(found.Phase, MinPhase, MaxPhase);
+            FState.Controls.ClassIndex = IndexOf(found.Class);
+            FState.Controls.Phase = std::clamp(found.Phase, MinPhase, MaxPhase);
         }
-        FDetection = DetectionNote(found);
+        FState.Detection = DetectionNote(found);
         StateChanged();
     });
 }

@@ -12,24 +12,25 @@ namespace bowmend {
 
 void TWindowModel::LoadSettings() {
     if (FRecentFiles) return;
-    FPhasing = std::make_unique<TRegistryInteger>("Phasing", FControls.Phase);
-    FCorrectGeometry = std::make_unique<TRegistryBoolean>("CorrectGeometry", FControls.Geometry);
+    FPhasing = std::make_unique<TRegistryInteger>("Phasing", FState.Controls.Phase);
+    FCorrectGeometry =
+        std::make_unique<TRegistryBoolean>("CorrectGeometry", FState.Controls.Geometry);
     FRecentFiles = std::make_unique<TRecentFiles>();
     // The phase is stored in the low word, as the up-down control keeps its position.
-    FControls.Phase =
+    FState.Controls.Phase =
         std::clamp<int>(static_cast<std::int16_t>(FPhasing->Value() & 0xFFFF), MinPhase, MaxPhase);
-    FControls.Geometry = FCorrectGeometry->Value();
+    FState.Controls.Geometry = FCorrectGeometry->Value();
     StateChanged();
 }
 
-// Each value writes itself as it goes.
+// Each value writes itself as it goes, in the order the window has always written them.
 void TWindowModel::SaveSettings() {
     if (!FRecentFiles) return;
-    FPhasing->SetValue(FControls.Phase);
-    FCorrectGeometry->SetValue(FControls.Geometry);
-    FPhasing.reset();
-    FCorrectGeometry.reset();
     FRecentFiles.reset();
+    FPhasing->SetValue(FState.Controls.Phase);
+    FPhasing.reset();
+    FCorrectGeometry->SetValue(FState.Controls.Geometry);
+    FCorrectGeometry.reset();
 }
 
 void TWindowModel::SetCaption(std::string caption) {

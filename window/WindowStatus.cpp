@@ -92,47 +92,50 @@ TWindowStatus TWindowModel::Status() const {
         status.Size = SizeText(*FSource) + ", result " + SizeText(*FResult);
     else
         status.Size = SizeText(*FSource);
-    if (ShowsSamples()) status.Size += BandsText(FSourceSamples);
-    const auto resolution = ResolutionAt(FControls.ClassIndex);
+    if (ShowsSamples()) status.Size += BandsText(FState.SourceSamples);
+    const auto resolution = ResolutionAt(FState.Controls.ClassIndex);
     status.ClassAndPhase = (resolution ? std::string(ResolutionName(*resolution)) : "no class") +
-                           ", phase " + std::to_string(FControls.Phase) +
-                           (FControls.Nearest ? ", nearest samples" : "");
-    status.Offer = FDetection;
-    if (!FEarlierResultOf.empty())
-        status.Stale =
-            "result out of date, from " + ShownFileName(FEarlierResultOf) + ": Preview or Process";
+                           ", phase " + std::to_string(FState.Controls.Phase) +
+                           (FState.Controls.Nearest ? ", nearest samples" : "");
+    status.Offer = FState.Detection;
+    if (!FState.EarlierResultOf.empty())
+        status.Stale = "result out of date, from " + ShownFileName(FState.EarlierResultOf) +
+                       ": Preview or Process";
     else if (ResultIsStale())
         status.Stale = "result out of date: Preview or Process";
-    if (!FChoice.empty() && !FSource->Empty()) status.Choice = "loaded as " + FChoice;
-    if (!FSource->Empty()) status.Warning = FReadWarning;
+    if (!FState.Choice.empty() && !FSource->Empty()) status.Choice = "loaded as " + FState.Choice;
+    if (!FSource->Empty()) status.Warning = FState.ReadWarning;
     return status;
 }
 
 bool TWindowModel::ResultIsStale() const {
-    if (!FEarlierResultOf.empty()) return true;
-    if (!FHasResult || !FResultSettings) return false;
-    const TCorrectionSettings shown = ShownSettings(FResultSettings->Full);
-    const TCorrectionSettings& made = *FResultSettings;
+    if (!FState.EarlierResultOf.empty()) return true;
+    if (!FState.HasResult || !FState.ResultSettings) return false;
+    const TCorrectionSettings shown = ShownSettings(FState.ResultSettings->Full);
+    const TCorrectionSettings& made = *FState.ResultSettings;
     return shown.Resolution != made.Resolution || shown.Phase != made.Phase ||
            shown.CorrectGeometry != made.CorrectGeometry || shown.Nearest != made.Nearest;
 }
 
 TWindowCaptions TWindowModel::Captions() const {
     TWindowCaptions captions;
-    const std::string name = ShownFileName(FFileName);
+    const std::string name = ShownFileName(FState.FileName);
     captions.Title = name.empty() ? FCaption : name + " - " + FCaption;
     captions.ResultStale = ResultIsStale();
-    if (!FEarlierResultOf.empty()) captions.EarlierResultName = ShownFileName(FEarlierResultOf);
+    if (!FState.EarlierResultOf.empty())
+        captions.EarlierResultName = ShownFileName(FState.EarlierResultOf);
     return captions;
 }
 
 // Science files by their samples, not by the picture that shows them.
 std::string TWindowModel::PointerText(int x, int y) const {
     if (!Contains(*FSource, x, y) && !Contains(*FResult, x, y)) return {};
-    const std::string source = ShowsSamples() ? SamplesText(FSourceSamples, x, y, FDisplay.Bands())
-                                              : ValueText(*FSource, x, y);
-    const std::string result = ShowsSamples() ? SamplesText(FResultSamples, x, y, FDisplay.Bands())
-                                              : ValueText(*FResult, x, y);
+    const std::string source = ShowsSamples()
+                                   ? SamplesText(FState.SourceSamples, x, y, FState.Display.Bands())
+                                   : ValueText(*FSource, x, y);
+    const std::string result = ShowsSamples()
+                                   ? SamplesText(FState.ResultSamples, x, y, FState.Display.Bands())
+                                   : ValueText(*FResult, x, y);
     return "x " + std::to_string(x) + ", y " + std::to_string(y) + ": source " + source +
            ", result " + result;
 }
