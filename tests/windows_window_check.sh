@@ -30,22 +30,16 @@ for tool in Xvfb import; do
 done
 
 work=$(mktemp -d)
-mounted="" xvfb="" app=""
+source "$(dirname "$0")/wine_checks.sh"
+xvfb="" app=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  [ -z "$mounted" ] || umount "$mounted" 2>/dev/null
-  chmod -R u+w "$work" 2>/dev/null
+  unmount_read_only
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-ok() { echo "ok - $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL - $*"; failed=$((failed + 1)); }
-# A Unix path as Windows programs under Wine name it: drive Z: is the root.
-zpath() { printf 'Z:%s' "${1//\//\\}"; }
 # The Unix path of a path the program printed.
 upath() { "$wine_run" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 log=$work/session.log
@@ -69,15 +63,7 @@ unicode="Nuit d'été 雪.1km.jpg"
 printf '\xff\xd8\xff\xdb\x00\x02not a JPEG' >"$in/damaged.jpg"
 printf 'II*\x00\x08\x00\x00\x00' >"$in/scene.tif"
 
-how=""
-if [ "$(id -u)" -eq 0 ]; then
-  if mount --bind "$work/ro" "$work/ro" 2>/dev/null; then
-    mounted=$work/ro
-    mount -o remount,bind,ro "$work/ro" 2>/dev/null && how="a read-only bind mount"
-  fi
-else
-  chmod a-w "$work/ro" && how="a folder without write permission"
-fi
+make_read_only "$work/ro"
 
 # --- The session -----------------------------------------------------------------------
 # The window's settings start from nothing, as on a first start; Wine draws the frame

@@ -24,7 +24,7 @@ std::string StoredCaption() {
 void TFormBowmend::Register(HINSTANCE instance) {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
-    c.lpfnWndProc = WindowProc;
+    c.lpfnWndProc = RoutedWindowProc<TFormBowmend>;
     c.hInstance = instance;
     c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     c.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -77,17 +77,6 @@ void TFormBowmend::Show(int showCommand, const std::string& file, const std::str
     // The sample lies in the program's folder, which need not be the user's to write.
     FModel->SetInstalledSample(sample);
     SetTimer(FWindow, TimerLoad, 100, nullptr);
-}
-
-LRESULT CALLBACK TFormBowmend::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE) {
-        auto* form =
-            static_cast<TFormBowmend*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
-        form->FWindow = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(form));
-    }
-    auto* form = reinterpret_cast<TFormBowmend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return form ? form->Handle(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
 LRESULT TFormBowmend::Handle(UINT message, WPARAM w, LPARAM l) {

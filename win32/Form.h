@@ -10,6 +10,7 @@
 #include "ImageView.h"
 #include "Placement.h"
 #include "WinApi.h"
+#include "WindowRouting.h"
 #include "settings/RegistryFormInfo.h"
 #include "window/WindowModel.h"
 
@@ -59,7 +60,8 @@ public:
     void Command(int id);
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    template <class T>
+    friend LRESULT CALLBACK RoutedWindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
 
     // FormCreate.cpp

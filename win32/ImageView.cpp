@@ -45,7 +45,7 @@ int Round(double v) { return int(std::lround(v)); }
 void TImageView::Register(HINSTANCE instance) {
     WNDCLASSEXW c{};
     c.cbSize = sizeof c;
-    c.lpfnWndProc = WindowProc;
+    c.lpfnWndProc = RoutedWindowProc<TImageView>;
     c.hInstance = instance;
     c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     c.lpszClassName = ClassName;
@@ -57,16 +57,6 @@ TImageView::TImageView(HWND parent, int id) {
     FWindow = CreateWindowExW(WS_EX_CLIENTEDGE, ClassName, L"",
                               WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP, 0, 0, 0,
                               0, parent, HMENU(INT_PTR(id)), instance, this);
-}
-
-LRESULT CALLBACK TImageView::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE) {
-        auto* view = static_cast<TImageView*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
-        view->FWindow = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(view));
-    }
-    auto* view = reinterpret_cast<TImageView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return view ? view->Handle(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
 LRESULT TImageView::Handle(UINT message, WPARAM w, LPARAM l) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "WinApi.h"
+#include "WindowRouting.h"
 #include "raster/image/ExtBitmap.h"
 
 namespace bowmend::win32 {
@@ -45,7 +46,8 @@ public:
     std::function<void(int steps, POINT at)> OnWheelZoom;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    template <class T>
+    friend LRESULT CALLBACK RoutedWindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     void Paint();
     void DrawPicture(HDC dc, const RECT& area);
