@@ -2,9 +2,8 @@
 
 #include "Form.h"
 
-#include "FormCommands.h"
+#include "CommandIds.h"
 #include "FormDesign.h"
-#include "Script.h"
 #include "Wide.h"
 #include "platform/Version.h"
 #include "settings/BuiltInSettings.h"

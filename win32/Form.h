@@ -9,14 +9,13 @@
 
 #include "ImageView.h"
 #include "Placement.h"
+#include "ScriptedSession.h"
 #include "WinApi.h"
 #include "WindowRouting.h"
 #include "settings/RegistryFormInfo.h"
 #include "window/WindowModel.h"
 
 namespace bowmend::win32 {
-
-class TScript;
 
 class TFormBowmend : public IWindowFace {
 public:
@@ -34,7 +33,7 @@ public:
     HACCEL Accelerators() const { return FAccelerators; }
     void Show(int showCommand, const std::string& file, const std::string& sample);
     // A scripted session answers the dialogs and notes the messages instead.
-    void SetScript(TScript* script) { FScript = script; }
+    void SetScript(IScriptedSession* script) { FScript = script; }
     TWindowModel& Model() { return *FModel; }
     TImageView& SourceView() { return *FSourceView; }
     TImageView& ResultView() { return *FResultView; }
@@ -105,7 +104,7 @@ private:
     std::unique_ptr<TWindowPlacement> FPlacement;
     std::unique_ptr<TRegistryFormInfo> FFormInfo;
     std::unique_ptr<TWindowModel> FModel;
-    TScript* FScript = nullptr;
+    IScriptedSession* FScript = nullptr;
 
     const TExtBitmap* FSource = nullptr;
     const TExtBitmap* FResult = nullptr;

@@ -1,8 +1,7 @@
 // The menus with their keys, the buttons and controls, and dropped files: each goes to
 // the model as the command it is.
 
-#include "FormCommands.h"
-
+#include "CommandIds.h"
 #include "Dialogs.h"
 #include "Form.h"
 #include "FormDesign.h"

@@ -1,11 +1,10 @@
 // What the model asks of the window: show these pictures and controls, say this, ask
 // for a name or a yes.
 
+#include "CommandIds.h"
 #include "Dialogs.h"
 #include "Form.h"
-#include "FormCommands.h"
 #include "FormDesign.h"
-#include "Script.h"
 #include "Wide.h"
 
 namespace bowmend::win32 {

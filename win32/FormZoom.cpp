@@ -1,8 +1,8 @@
 // One zoom for both views, the fit that follows the window, the comparison that shows
 // the source in the result's place, and the lines that say what the views show.
 
+#include "CommandIds.h"
 #include "Form.h"
-#include "FormCommands.h"
 #include "FormDesign.h"
 #include "Wide.h"
 #include "window/ViewZoom.h"

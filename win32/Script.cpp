@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <map>
 
+#include "CommandIds.h"
 #include "Form.h"
-#include "FormCommands.h"
 #include "FormDesign.h"
 #include "Wide.h"
 

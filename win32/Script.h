@@ -23,26 +23,24 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedSession.h"
 #include "WinApi.h"
-#include "window/IWindowFace.h"
 
 namespace bowmend::win32 {
 
-class TFormBowmend;
-
-class TScript {
+class TScript : public IScriptedSession {
 public:
     // startTick: when the program started, for the log's start-up time.
     TScript(const std::wstring& script, const std::wstring& log, ULONGLONG startTick);
 
     // Runs the commands from the window's message loop, once the start-up file is open.
-    void Begin(TFormBowmend& form);
+    void Begin(TFormBowmend& form) override;
 
-    void Note(const std::string& text, TMessageKind kind);
-    std::string AnswerOpen(const std::string& folder);
-    TSavePlace AnswerSave(const TSaveQuestion& question);
-    std::optional<int> AnswerQuality(int suggested);
-    bool AnswerYesNo(const std::string& question);
+    void Note(const std::string& text, TMessageKind kind) override;
+    std::string AnswerOpen(const std::string& folder) override;
+    TSavePlace AnswerSave(const TSaveQuestion& question) override;
+    std::optional<int> AnswerQuality(int suggested) override;
+    bool AnswerYesNo(const std::string& question) override;
 
 private:
     static void CALLBACK Tick(HWND window, UINT, UINT_PTR, DWORD);
