@@ -37,8 +37,7 @@ TFormBowmend::TFormBowmend(HINSTANCE instance) : FInstance(instance) {
     FWindow = CreateWindowExW(0, ClassName, Widen(StoredCaption()).c_str(),
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 192, 114, 713, 368, nullptr,
                               nullptr, instance, this);
-    FDpi = int(GetDpiForWindow(FWindow));
-    if (FDpi <= 0) FDpi = 96;
+    FDpi = WindowDpi(FWindow);
     CreateMenus();
     CreateControls();
     CreateTips();

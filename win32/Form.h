@@ -17,6 +17,9 @@
 
 namespace bowmend::win32 {
 
+// The density of the monitor window is on, in dots per inch.
+int WindowDpi(HWND window);
+
 class TFormBowmend : public IWindowFace {
 public:
     static constexpr wchar_t ClassName[] = L"TFormBowmend";

@@ -10,7 +10,28 @@
 
 namespace bowmend::win32 {
 
+namespace {
+
+// The screen's density for the whole system, as Windows before 10 knows it only.
+int SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
 int TFormBowmend::Scaled(int pixels) const { return MulDiv(pixels, FDpi, 96); }
+
+// The density of the monitor the window is on, where Windows (10 and later) tells it.
+int WindowDpi(HWND window) {
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+    const auto get = reinterpret_cast<TGetDpiForWindow>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const int dpi = get ? int(get(window)) : 0;
+    return dpi > 0 ? dpi : SystemDpi();
+}
 
 void TFormBowmend::CreateControls() {
     for (const TControlDesign& d : ControlDesigns()) {
@@ -77,7 +98,7 @@ void TFormBowmend::CreateTips() {
 void TFormBowmend::SetFonts() {
     LOGFONTW font{};
     SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0);
-    font.lfHeight = MulDiv(font.lfHeight, FDpi, int(GetDpiForSystem()));
+    font.lfHeight = MulDiv(font.lfHeight, FDpi, SystemDpi());
     if (FFont) DeleteObject(FFont);
     FFont = CreateFontIndirectW(&font);
     for (HWND child = GetWindow(FWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
