@@ -26,15 +26,6 @@ void ShowException(const QString& message);
 using TMessageSink = std::function<void(const QString& caption, const QString& text)>;
 void SetExceptionSink(TMessageSink sink);
 
-// The busy cursor for as long as it lives.
-class TBusyCursor {
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
-
 // Runs a handler; whatever it raises goes to the standard error handler. Handlers are
 // wrapped where they are connected, so no error ever unwinds through the toolkit.
 template <class F>

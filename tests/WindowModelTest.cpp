@@ -45,6 +45,15 @@ protected:
         SetRegistryStoreFolder(HKeyCurrentUser, "");
     }
 
+    // A file of the test's folder as the model names it: absolute and in the system's
+    // own separators.
+    std::string File(const std::string& name) const { return Normal(Files.File(name)); }
+    std::string Folder() const { return Normal(Files.Path()); }
+    static std::string Normal(const std::string& path) {
+        const std::u8string normal = NativePath(path).lexically_normal().u8string();
+        return std::string(normal.begin(), normal.end());
+    }
+
     std::string KeyPath() const { return "\\Software\\" + RegistryCompanyKey + "\\" + FProgram; }
 
     std::unique_ptr<TWindowModel> Model() {
@@ -63,7 +72,7 @@ protected:
             for (std::size_t i = 0; i < image.Stride(); ++i)
                 row[i] = static_cast<std::uint8_t>((i * 7 + std::size_t(y) * 13) % 251);
         }
-        const std::string path = Files.File(name);
+        const std::string path = File(name);
         fs::create_directories(NativePath(path).parent_path());
         WriteResultImage(image, path, ImageFormatOfName(path)->Kind, 90);
         return path;
@@ -134,7 +143,7 @@ TEST_F(WindowModel, DetectSetsWhatThePixelsShowAndAnUnclassedPictureIsOfferedIt)
     TExtBitmap flat;
     flat.SetBrushColor(0x808080);
     flat.SetSize(600, 200);
-    const std::string flatPath = Files.File("flat.bmp");
+    const std::string flatPath = File("flat.bmp");
     WriteResultImage(flat, flatPath, TImageKind::Bmp);
     model->SetClassIndex(Class2km);
     model->SetPhase(4);
@@ -153,7 +162,7 @@ TEST_F(WindowModel, DetectSetsWhatThePixelsShowAndAnUnclassedPictureIsOfferedIt)
     options.Supersample = 1;
     TExtBitmap swath;
     tools::MakeSwath(options, swath);
-    const std::string swathPath = Files.File("scanned.bmp");
+    const std::string swathPath = File("scanned.bmp");
     WriteResultImage(swath, swathPath, TImageKind::Bmp);
     model->Open(swathPath);
     EXPECT_EQ(Face.Controls.ClassIndex, Class2km);
@@ -217,26 +226,26 @@ TEST_F(WindowModel, TheResultIsMarkedStaleUntilTheNextRun) {
 // nothing; a drop that fails says nothing either.
 TEST_F(WindowModel, FailuresAreSaidAndChangeNothing) {
     const std::string good = Write("good.jpg", 24, 16);
-    const std::string damaged = Files.File("damaged.bmp");
+    const std::string damaged = File("damaged.bmp");
     WriteFileBytes(damaged, std::vector<std::uint8_t>{'B', 'M', 1, 2, 3});
-    fs::create_directories(NativePath(Files.File("folder.bmp")));
+    fs::create_directories(NativePath(File("folder.bmp")));
     const struct {
         std::string Name;
         std::function<void(TWindowModel&)> Command;
         std::string Said;  // the start of the error; empty: nothing said
     } cases[] = {
-        {"missing", [&](TWindowModel& m) { m.Open(Files.File("absent.bmp")); },
-         "E: " + Files.File("absent.bmp") + ": no such file"},
+        {"missing", [&](TWindowModel& m) { m.Open(File("absent.bmp")); },
+         "E: " + File("absent.bmp") + ": no such file"},
         {"damaged", [&](TWindowModel& m) { m.Open(damaged); }, "E: " + damaged + ": "},
-        {"folder", [&](TWindowModel& m) { m.Open(Files.File("folder.bmp")); },
-         "E: " + Files.File("folder.bmp") + ": "},
+        {"folder", [&](TWindowModel& m) { m.Open(File("folder.bmp")); },
+         "E: " + File("folder.bmp") + ": "},
         {"dropped damaged", [&](TWindowModel& m) { m.Drop({damaged}); }, ""},
         {"dropped two",
          [&](TWindowModel& m) {
              m.Drop({good, good});
          },
          ""},
-        {"dropped missing", [&](TWindowModel& m) { m.Drop({Files.File("absent.bmp")}); }, ""},
+        {"dropped missing", [&](TWindowModel& m) { m.Drop({File("absent.bmp")}); }, ""},
         {"dialog cancelled", [&](TWindowModel& m) { m.OpenDialog(); }, ""},
     };
     const auto model = Model();
@@ -261,7 +270,7 @@ TEST_F(WindowModel, FailuresAreSaidAndChangeNothing) {
         EXPECT_EQ(Face.Busy, 0);
     }
     // The dialog starts in the folder of the file shown.
-    EXPECT_EQ(Face.Asked.back(), "open in " + Files.Path());
+    EXPECT_EQ(Face.Asked.back(), "open in " + Folder());
     EXPECT_EQ(Face.OpenFilters.front().Name, "Images");
     EXPECT_EQ(Face.OpenFilters.back().Patterns, std::vector<std::string>{"*"});
 }
@@ -285,25 +294,25 @@ TEST_F(WindowModel, EachCommandSaysItsOutcomeWithItsKind) {
         {"nothing to save", [&] { model->SaveAs(); }, {}, {}, ""},
         {"process",
          [&] { model->Open(pass), model->Process(); },
-         {"I: File saved to: " + Files.File("pass.bowfix.bmp")},
+         {"I: File saved to: " + File("pass.bowfix.bmp")},
          {},
          "pass.bowfix.bmp"},
         {"save as a picked format",
          [&] {
-             Face.SaveAnswer = {Files.File("copy"), 1};
+             Face.SaveAnswer = {File("copy"), 1};
              model->SaveAs();
          },
-         {"I: File saved to: " + Files.File("copy.jpg")},
-         {"save as " + Files.File("pass.bowfix.bmp"), "quality 88"},
+         {"I: File saved to: " + File("copy.jpg")},
+         {"save as " + File("pass.bowfix.bmp"), "quality 88"},
          "copy.jpg"},
         {"save as, quality cancelled",
          [&] {
-             Face.SaveAnswer = {Files.File("unasked.jpg"), 0};
+             Face.SaveAnswer = {File("unasked.jpg"), 0};
              Face.QualityAnswer.reset();
              model->SaveAs();
          },
          {},
-         {"save as " + Files.File("pass.bowfix.bmp"), "quality 88"},
+         {"save as " + File("pass.bowfix.bmp"), "quality 88"},
          ""},
         {"save as over the input",
          [&] {
@@ -311,23 +320,23 @@ TEST_F(WindowModel, EachCommandSaysItsOutcomeWithItsKind) {
              model->SaveAs();
          },
          {"E: "},
-         {"save as " + Files.File("pass.bowfix.bmp")},
+         {"save as " + File("pass.bowfix.bmp")},
          ""},
         {"a folder that cannot be written",
          [&] {
              model->Open(gone);
-             fs::remove_all(NativePath(Files.File("gone")));
+             fs::remove_all(NativePath(File("gone")));
              Face.SaveAnswer = {};
              model->Process();
          },
-         {"W: Cannot write " + Files.File("gone/pass.bowfix.bmp") +
+         {"W: Cannot write " + File("gone/pass.bowfix.bmp") +
           ": its folder cannot be written. Choose where to save the result."},
-         {"save as " + Files.File("gone/pass.bowfix.bmp")},
+         {"save as " + File("gone/pass.bowfix.bmp")},
          ""},
         {"a folder at the output's name",
          [&] {
              model->Open(other);
-             fs::create_directory(NativePath(Files.File("other.bowfix.bmp")));
+             fs::create_directory(NativePath(File("other.bowfix.bmp")));
              model->Process();
          },
          {"E: "},
@@ -343,8 +352,8 @@ TEST_F(WindowModel, EachCommandSaysItsOutcomeWithItsKind) {
         for (std::size_t i = 0; i < said.size(); ++i)
             EXPECT_EQ(said[i].rfind(s.Said[i], 0), 0u) << said[i];
         EXPECT_EQ(Face.Asked, s.Asked);
-        if (!s.Written.empty()) EXPECT_TRUE(fs::is_regular_file(NativePath(Files.File(s.Written))));
-        EXPECT_FALSE(fs::exists(NativePath(Files.File("unasked.jpg"))));
+        if (!s.Written.empty()) EXPECT_TRUE(fs::is_regular_file(NativePath(File(s.Written))));
+        EXPECT_FALSE(fs::exists(NativePath(File("unasked.jpg"))));
         EXPECT_EQ(Face.Busy, 0);
     }
 }
@@ -359,7 +368,7 @@ TEST_F(WindowModel, SaveAsIsOfferedWithAResultInThePicturesFormats) {
     model->Preview();
     EXPECT_TRUE(Face.Controls.CanSaveAs);
     model->SaveAs();
-    EXPECT_EQ(Face.SaveQuestion.Suggested, Files.File("pass.bowfix.jpg"));
+    EXPECT_EQ(Face.SaveQuestion.Suggested, File("pass.bowfix.jpg"));
     ASSERT_EQ(Face.SaveQuestion.Filters.size(), 2u);
     EXPECT_EQ(Face.SaveQuestion.Filters[0].Name, "BMP image");
     EXPECT_EQ(Face.SaveQuestion.Filters[1].Patterns, (std::vector<std::string>{"*.jpg", "*.jpeg"}));
