@@ -130,7 +130,8 @@ else
   fail "the session did not reach Process of the sample"
 fi
 touch "$work/go"
-within 1200 bash -c "! kill -0 $app 2>/dev/null" || fail "the window did not close"
+closed() { [ -n "$(begins closed)" ]; }
+within 1200 closed || fail "the window did not close"
 app=""
 echo "---- session log"
 tr -d '\r' <"$log" | sed 's/^/  /'
@@ -190,6 +191,21 @@ fi
 
 same_as_linux "a name outside the ANSI code page" "$in/Nuit d'été 雪.1km.bowfix.jpg" \
   "$in/$unicode" "$(settings 7)" jpg
+
+# What the window keeps between runs, in the registry: its placement (as designed, since
+# nothing moved it), the phase and the Geometry box as the session left them, the files
+# it opened (the console's code page spoils the name's other characters).
+"$wine_run" reg query 'HKCU\Software\Ardenvale\bowmend' 2>/dev/null | tr -d '\r' >"$work/registry"
+if grep -qE 'FormLeft +REG_DWORD +0xc0$' "$work/registry" &&
+   grep -qE 'FormClientWidth +REG_DWORD +0x2c1$' "$work/registry" &&
+   grep -qE 'Phasing +REG_DWORD +0x3$' "$work/registry" &&
+   grep -qE 'CorrectGeometry +REG_DWORD +0x0$' "$work/registry" &&
+   grep -qE "RecentFile1 +REG_SZ +.*Nuit d'.*\.1km\.jpg$" "$work/registry"; then
+  ok "the placement, the phase, Geometry and the recent files kept in the registry"
+else
+  cat "$work/registry"
+  fail "what the window keeps in the registry"
+fi
 
 if [ -n "$(begins timeout; begins "unknown command")" ]; then fail "the session's commands"; fi
 

@@ -153,6 +153,8 @@ void TScript::LogState() {
         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
 }
 
+void TScript::Closed() { Log("closed"); }
+
 void TScript::Log(const std::string& line) { FLog << line << "\n" << std::flush; }
 
 void TScript::Note(const std::string& text, TMessageKind kind) {

@@ -36,6 +36,8 @@ public:
     // Runs the commands from the window's message loop, once the start-up file is open.
     void Begin(TFormBowmend& form) override;
 
+    // The window is gone and has stored its settings.
+    void Closed();
     void Note(const std::string& text, TMessageKind kind) override;
     std::string AnswerOpen(const std::string& folder) override;
     TSavePlace AnswerSave(const TSaveQuestion& question) override;

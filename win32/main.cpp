@@ -77,5 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         DispatchMessageW(&message);
     }
     form.reset();
+    // The settings are stored by now.
+    if (script) script->Closed();
     return int(message.wParam);
 }
