@@ -21,15 +21,7 @@ std::string StoredCaption() {
 }  // namespace
 
 void TFormBowmend::Register(HINSTANCE instance) {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = RoutedWindowProc<TFormBowmend>;
-    c.hInstance = instance;
-    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    c.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    c.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    c.lpszClassName = ClassName;
-    RegisterClassExW(&c);
+    RegisterRoutedClass<TFormBowmend>(instance, ClassName, GetSysColorBrush(COLOR_BTNFACE));
     TImageView::Register(instance);
 }
 

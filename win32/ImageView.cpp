@@ -43,13 +43,7 @@ int Round(double v) { return int(std::lround(v)); }
 }  // namespace
 
 void TImageView::Register(HINSTANCE instance) {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = RoutedWindowProc<TImageView>;
-    c.hInstance = instance;
-    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    c.lpszClassName = ClassName;
-    RegisterClassExW(&c);
+    RegisterRoutedClass<TImageView>(instance, ClassName, nullptr);
 }
 
 TImageView::TImageView(HWND parent, int id) {

@@ -18,4 +18,18 @@ LRESULT CALLBACK RoutedWindowProc(HWND window, UINT message, WPARAM w, LPARAM l)
     return owner ? owner->Handle(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
+// Registers the class name for windows routed to T, with the arrow cursor; background
+// null: T paints all of its window itself.
+template <class T>
+void RegisterRoutedClass(HINSTANCE instance, const wchar_t* name, HBRUSH background) {
+    WNDCLASSEXW c{};
+    c.cbSize = sizeof c;
+    c.lpfnWndProc = RoutedWindowProc<T>;
+    c.hInstance = instance;
+    c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    c.hbrBackground = background;
+    c.lpszClassName = name;
+    RegisterClassExW(&c);
+}
+
 }  // namespace bowmend::win32
