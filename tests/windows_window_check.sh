@@ -200,7 +200,7 @@ if grep -qE 'FormLeft +REG_DWORD +0xc0$' "$work/registry" &&
    grep -qE 'FormClientWidth +REG_DWORD +0x2c1$' "$work/registry" &&
    grep -qE 'Phasing +REG_DWORD +0x3$' "$work/registry" &&
    grep -qE 'CorrectGeometry +REG_DWORD +0x0$' "$work/registry" &&
-   grep -qE "RecentFile1 +REG_SZ +.*Nuit d'.*\.1km\.jpg$" "$work/registry"; then
+   LC_ALL=C grep -qE "RecentFile1 +REG_SZ +.*Nuit d'.*\.1km\.jpg$" "$work/registry"; then
   ok "the placement, the phase, Geometry and the recent files kept in the registry"
 else
   cat "$work/registry"
