@@ -138,7 +138,7 @@ public:
     TCorrectionSettings ShownSettings(bool full) const;
 
 private:
-    // Runs a command; whatever it raises is said as an Error.
+    // Runs a command; a failure it raises is said as an Error.
     void Guarded(const std::function<void()>& command);
     // True when the file was loaded; false when it was absent.
     bool LoadImageFile(const std::string& fileName);
