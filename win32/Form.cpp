@@ -104,7 +104,13 @@ LRESULT TFormBowmend::Handle(UINT message, WPARAM w, LPARAM l) {
         case WM_DPICHANGED: {
             FDpi = HIWORD(w);
             const auto* r = reinterpret_cast<const RECT*>(l);
+            PlaceControls();
             SetFonts();
+            SendMessageW(FStatusBar, WM_SIZE, 0, 0);
+            RECT status{};
+            GetWindowRect(FStatusBar, &status);
+            FChrome = status.bottom - status.top;
+            if (FPlacement) FPlacement->SetChrome(FChrome);
             SetWindowPos(FWindow, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;

@@ -68,6 +68,7 @@ private:
 
     // FormCreate.cpp
     void CreateControls();
+    void PlaceControls();
     void CreateTips();
     void SetFonts();
     void FitTexts();

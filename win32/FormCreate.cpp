@@ -34,12 +34,10 @@ int WindowDpi(HWND window) {
 }
 
 void TFormBowmend::CreateControls() {
-    for (const TControlDesign& d : ControlDesigns()) {
-        const RECT& r = d.Bounds;
-        CreateWindowExW(0, d.Class, d.Caption, WS_CHILD | WS_VISIBLE | d.Style, Scaled(r.left),
-                        Scaled(r.top), Scaled(r.right), Scaled(r.bottom), FWindow,
+    for (const TControlDesign& d : ControlDesigns())
+        CreateWindowExW(0, d.Class, d.Caption, WS_CHILD | WS_VISIBLE | d.Style, 0, 0, 0, 0, FWindow,
                         HMENU(INT_PTR(d.Id)), FInstance, nullptr);
-    }
+    PlaceControls();
     FSourceView = std::make_unique<TImageView>(FWindow, idScrollBoxSource);
     FResultView = std::make_unique<TImageView>(FWindow, idScrollBoxDest);
     for (TImageView* view : {FSourceView.get(), FResultView.get()}) {
@@ -75,6 +73,15 @@ void TFormBowmend::CreateControls() {
     SendMessageW(GetDlgItem(FWindow, idProgressBar), PBM_SETRANGE32, 0, 100);
     FStatusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                  FWindow, HMENU(INT_PTR(idStatusBar)), FInstance, nullptr);
+}
+
+// The designed places at the window's density; the layout then moves what is anchored.
+void TFormBowmend::PlaceControls() {
+    for (const TControlDesign& d : ControlDesigns()) {
+        const RECT& r = d.Bounds;
+        SetWindowPos(GetDlgItem(FWindow, d.Id), nullptr, Scaled(r.left), Scaled(r.top),
+                     Scaled(r.right), Scaled(r.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TFormBowmend::CreateTips() {

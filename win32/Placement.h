@@ -25,6 +25,8 @@ public:
     int ClientHeight() const override;
     void SetClientHeight(int height) override;
     std::vector<TScreenArea> Screens() const override;
+    // A density change makes the status line taller or shorter.
+    void SetChrome(int chromeHeight) { FChrome = chromeHeight; }
 
 private:
     RECT Bounds() const;
