@@ -42,7 +42,7 @@ void TFormBowmend::UpdateStatus() {
     if (FPointer) add(FModel->PointerText(FPointer->x(), FPointer->y()), PointerWeight);
     add(status.ClassAndPhase, ClassAndPhaseWeight);
     add(status.Offer, OfferWeight);
-    parts.push_back({ZoomText(FZoom), ZoomWeight});
+    parts.push_back({QString::fromStdString(ZoomText(FZoom)), ZoomWeight});
     if (Comparing()) parts.push_back({QStringLiteral("showing the source"), ShownWeight});
     add(status.Stale, ShownWeight);
     add(status.Choice, ChoiceWeight);

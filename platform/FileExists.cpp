@@ -1,9 +1,10 @@
 #include "FileExists.h"
 
 #include <filesystem>
+#include <string>
 
 #ifdef _WIN32
-#include <io.h>
+#include <windows.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +31,16 @@ bool FolderIsWritable(const std::string& path) {
             std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()))
             .parent_path();
     if (folder.empty()) folder = ".";
-    return _waccess(folder.c_str(), 2) == 0;
+    // Windows ignores a folder's read-only attribute and decides by its access list,
+    // which only a file made there can ask: one is made, and goes when it is closed.
+    const std::filesystem::path probe =
+        folder / ("bowmend-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount64()) + ".tmp");
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    CloseHandle(file);
+    return true;
 #else
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Builds bowmend-cli.exe for Windows with Debian's mingw-w64 and packs it with the
-# command line's guide as text:
-#   build/windows/bowmend-cli-VERSION-windows-ARCH.zip
-#     bowmend-cli-VERSION-windows-ARCH/bowmend-cli.exe   (static: no DLL needed)
-#     bowmend-cli-VERSION-windows-ARCH/README.txt      (docs/windows.md, docs/command-line.md)
-#     bowmend-cli-VERSION-windows-ARCH/LICENSE.txt
-# The program reads and writes BMP and JPEG (no GDAL, no Qt). libjpeg-turbo for Windows
+# Builds the window bowmend.exe and the command line bowmend-cli.exe for Windows with
+# Debian's mingw-w64 and packs them with the guides as text:
+#   build/windows/bowmend-VERSION-windows-ARCH.zip
+#     bowmend-VERSION-windows-ARCH/bowmend.exe       (the window; static: no DLL needed)
+#     bowmend-VERSION-windows-ARCH/bowmend-cli.exe   (the command line; static)
+#     bowmend-VERSION-windows-ARCH/sample.1km.jpg    (the sample the window opens at start)
+#     bowmend-VERSION-windows-ARCH/README.txt        (docs/windows.md, docs/command-line.md)
+#     bowmend-VERSION-windows-ARCH/LICENSE.txt
+# The programs read and write BMP and JPEG (no GDAL, no Qt). libjpeg-turbo for Windows
 # is built here from Debian's own source package of the version the Linux build uses.
+# The sample is made by the swath generator built for Windows, run under Wine.
 #
-#   bash scripts/package-windows.sh                 # x86_64, the program and the zip
+#   bash scripts/package-windows.sh                 # x86_64, the programs and the zip
 #   bash scripts/package-windows.sh --test [LINUX]  # the same build with the unit tests,
-#       run under Wine with the command line's checks against the Linux build in LINUX
-#       (default build/package, which scripts/package.sh makes), then the zip
+#       run under Wine with the command line's and the window's checks against the Linux
+#       build in LINUX (default build/package, which scripts/package.sh makes), then the zip
+#   --arch i686                                     # the 32-bit programs and their zip,
+#       untested: their tests would need Wine's 32-bit loader. Its sample is the x86_64
+#       build's, so that build comes first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -22,10 +28,24 @@ linux=build/package
 while (($# > 0)); do
   case "$1" in
     --test) test=true; shift; if (($# > 0)) && [[ $1 != --* ]]; then linux=$1; shift; fi ;;
-    *) echo "usage: $0 [--test [LINUX_BUILD]]" >&2; exit 2 ;;
+    --arch) arch=${2:-}; shift 2 || true ;;
+    *) echo "usage: $0 [--arch x86_64|i686] [--test [LINUX_BUILD]]" >&2; exit 2 ;;
   esac
 done
-install_packages "${BOWMEND_WINDOWS_PACKAGES[@]}"
+case $arch in
+  x86_64) install_packages "${BOWMEND_WINDOWS_PACKAGES[@]}" ;;
+  i686)
+    if $test; then
+      echo "$0: the 32-bit programs are built untested: their tests need Wine's 32-bit loader" >&2
+      exit 2
+    fi
+    if [ ! -f build/windows/x86_64/win32/sample.1km.jpg ]; then
+      echo "$0: the 32-bit zip takes the x86_64 build's sample: run $0 first" >&2
+      exit 2
+    fi
+    install_packages "${BOWMEND_WINDOWS_PACKAGES[@]}" "${BOWMEND_WINDOWS_I686_PACKAGES[@]}" ;;
+  *) echo "$0: no such architecture: $arch (x86_64 or i686)" >&2; exit 2 ;;
+esac
 if $test && [ ! -x "$linux/cli/bowmend-cli" ]; then
   echo "No Linux build in $linux to compare with: run scripts/package.sh first" >&2
   exit 2
@@ -81,40 +101,48 @@ if [ ! -f "$jpeg/lib/libjpeg.a" ]; then
   rm -rf "$src"
 fi
 
-# --- The program (and with --test, the unit tests) ----------------------------------
+# --- A Wine prefix ------------------------------------------------------------------
+# One for the run, made here and removed at the end, with its server kept up between
+# the programs so that each start costs a fraction of a second: the build runs the
+# swath generator in it for the sample, the tests run everything else.
+export WINEPREFIX=$top/$out/wine-$arch
+export LC_ALL=C.UTF-8  # Wine turns arguments and file names into UTF-16 by the locale
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+stamp "a Wine prefix"
+wineserver --persistent  # started first: wineboot and every program then use it
+stop_wine() { wineserver --kill || true; rm -rf "$WINEPREFIX"; }
+trap stop_wine EXIT
+WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
+
+# --- The programs (and with --test, the unit tests) ---------------------------------
 build=$out/$arch
-stamp "bowmend-cli.exe for $arch"
+stamp "bowmend.exe and bowmend-cli.exe for $arch"
+# The swath generator makes the sample where Wine runs the build's programs.
+tools=$([ "$arch" = x86_64 ] && echo ON || echo OFF)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$($test && echo ON || echo OFF) \
-  -DBOWMEND_WINDOW=OFF -DBOWMEND_GDAL=OFF -DBOWMEND_PYTHON=OFF -DBOWMEND_TOOLS=OFF \
+  -DBOWMEND_WINDOW=OFF -DBOWMEND_GDAL=OFF -DBOWMEND_PYTHON=OFF -DBOWMEND_TOOLS=$tools \
   -DJPEG_INCLUDE_DIR="$jpeg/include" -DJPEG_LIBRARY="$jpeg/lib/libjpeg.a" \
   -DBOWMEND_LINUX_BUILD="$($test && realpath "$linux" || true)" >/dev/null
 cmake --build "$build"
-"${BOWMEND_MINGW_STRIP:-$arch-w64-mingw32-strip}" "$build/cli/bowmend-cli.exe"
+for program in cli/bowmend-cli.exe win32/bowmend.exe; do
+  "${BOWMEND_MINGW_STRIP:-$arch-w64-mingw32-strip}" "$build/$program"
+done
 
 # --- Under Wine ----------------------------------------------------------------------
 if $test; then
-  # One Wine prefix for the run, made here and removed at the end, with its server kept
-  # up between the programs so that each start costs a fraction of a second.
-  export WINEPREFIX=$top/$out/wine-$arch
-  export LC_ALL=C.UTF-8  # Wine turns arguments and file names into UTF-16 by the locale
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  stamp "a Wine prefix"
-  wineserver --persistent  # started first: wineboot and every program then use it
-  stop_wine() { wineserver --kill || true; rm -rf "$WINEPREFIX"; }
-  trap stop_wine EXIT
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
-  stamp "the unit tests and the command line's checks under Wine"
+  stamp "the unit tests, the command line's and the window's checks under Wine"
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 fi
 
 # --- The zip -------------------------------------------------------------------------
 version=$(sed -n 's/^project(Bowmend VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-name=bowmend-cli-$version-windows-$arch
+name=bowmend-$version-windows-$arch
 rm -rf "${out:?}/$name" "$out/$name.zip"
 mkdir -p "$out/$name"
-cp "$build/cli/bowmend-cli.exe" "$out/$name/"
+cp "$build/win32/bowmend.exe" "$build/cli/bowmend-cli.exe" "$out/x86_64/win32/sample.1km.jpg" \
+  "$out/$name/"
 # The Windows guide, then the command line's, with Windows line ends; the licence.
 cat docs/windows.md docs/command-line.md | sed 's/$/\r/' >"$out/$name/README.txt"
 sed 's/$/\r/' LICENSE >"$out/$name/LICENSE.txt"

@@ -24,6 +24,13 @@ BOWMEND_PACKAGES=(
 BOWMEND_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64 zip
 )
+# The 32-bit build (package-windows.sh --arch i686): its compiler. Running its programs
+# would take Wine's 32-bit loader (wine32, of Debian's i386 architecture) on a kernel that
+# runs 32-bit programs; where the kernel cannot, wine32 makes the wine command itself
+# fail, so it is never installed here.
+BOWMEND_WINDOWS_I686_PACKAGES=(
+  g++-mingw-w64-i686-posix
+)
 
 # install_packages [NAME...]: the names given, or BOWMEND_PACKAGES.
 install_packages() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything from scratch with the sanitizers,
-# runs every test, builds and tests the Windows command line under Wine, then fuzzes
+# runs every test, builds and tests the Windows window and command line under Wine, then fuzzes
 # each file reader for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,9 +21,9 @@ ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 bash scripts/package.sh >/dev/null
 BOWMEND_INSTALL_CHECK=1 bash tests/package_check.sh build/package
 
-# The Windows command line, cross-built with mingw-w64 in build/windows: the unit tests
-# of the layers under it and its checks against the Linux packages' build, under Wine;
-# then its zip.
+# The Windows window and command line, cross-built with mingw-w64 in build/windows: the
+# unit tests of the layers under them and their checks against the Linux packages'
+# build, under Wine; then their zip.
 bash scripts/package-windows.sh --test build/package
 
 # The Python module's tests, on the optimised build (the sanitized one cannot load it

@@ -51,3 +51,15 @@ if(BOWMEND_LINUX_BUILD)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_cli_check.sh ${BOWMEND_LINUX_BUILD}
                    $<TARGET_FILE:bowmend-cli> ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh)
 endif()
+
+# The window under Wine on a virtual X server, in a scripted session, against the Linux
+# build's command line: the sample, a drop, Save As, a read-only folder, a damaged JPEG,
+# a science file; and a screenshot of it after Process.
+if(BOWMEND_LINUX_BUILD AND TARGET bowmend)
+  add_test(NAME windows_window_check
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_window_check.sh ${BOWMEND_LINUX_BUILD}
+                   $<TARGET_FILE:bowmend> $<TARGET_FILE:bowmend-cli>
+                   ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh
+                   ${CMAKE_BINARY_DIR}/screenshots/window-windows.png)
+  set_tests_properties(windows_window_check PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

@@ -15,6 +15,7 @@ BELOW = {
     "controls": ["raster", "platform"],
     "window": ["settings", "engine", "raster", "platform"],
     "app": ["window", "controls", "settings", "engine", "raster", "platform"],
+    "win32": ["window", "settings", "engine", "raster", "platform"],
     "cli": ["engine", "raster", "platform"],
     "python": ["engine", "raster", "platform"],
     "tools": ["engine", "raster", "platform"],

@@ -24,21 +24,14 @@ wine_run=$(realpath "$3")
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
-mounted=""
+source "$(dirname "$0")/wine_checks.sh"
 cleanup() {
-  [ -z "$mounted" ] || umount "$mounted" 2>/dev/null
-  chmod -R u+w "$work" 2>/dev/null
+  unmount_read_only
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-ok() { echo "ok - $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL - $*"; failed=$((failed + 1)); }
 win() { "$wine_run" "$exe" "$@"; }
-# A Unix path as Windows programs under Wine name it: drive Z: is the root.
-zpath() { printf 'Z:%s' "${1//\//\\}"; }
 same_files() {  # a b: the same bytes
   cmp -s "$1" "$2"
 }
@@ -226,15 +219,7 @@ done
 ro="$work/read-only"
 mkdir -p "$ro"
 cp "$work/in/colour.1km.jpg" "$ro/in.1km.jpg"
-how=""
-if [ "$(id -u)" -eq 0 ]; then
-  if mount --bind "$ro" "$ro" 2>/dev/null; then
-    mounted=$ro
-    mount -o remount,bind,ro "$ro" 2>/dev/null && how="a read-only bind mount"
-  fi
-else
-  chmod a-w "$ro" && how="a folder without write permission"
-fi
+make_read_only "$ro"
 if [ -z "$how" ]; then
   echo "skipped - a read-only output folder: as root, and no read-only mount could be made"
 else

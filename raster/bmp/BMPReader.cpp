@@ -212,8 +212,9 @@ bool IsWorkingFormat(const TBitmapInfoHeader& info) {
 
 std::size_t TBmpPixels::HeldBytes(int i) const {
     const std::uint64_t before = Stride() * static_cast<std::uint64_t>(i);
-    return before >= Available ? 0
-                               : static_cast<std::size_t>(std::min(Stride(), Available - before));
+    return before >= Available
+               ? 0
+               : static_cast<std::size_t>(std::min<std::uint64_t>(Stride(), Available - before));
 }
 
 int TBmpPixels::MissingRows() const {
