@@ -38,7 +38,7 @@ private:
     std::unique_ptr<TGeolocationRows> FRows;
 };
 
-// Why a result written as kind holds none of the geolocation found, for the user; empty
+// Why a result of kind written holds none of the geolocation found, for the user; empty
 // where the input has none. keeper: how the user gets a result that keeps it.
 std::string GeolocationLostWarning(const TGeolocationFound& found, TImageKind written,
                                    std::string_view keeper);
