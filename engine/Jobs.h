@@ -14,6 +14,7 @@
 #include "engine/job/DatasetNames.h"
 #include "engine/job/DetectionJob.h"
 #include "engine/job/FileRules.h"
+#include "engine/job/GeolocatedOutput.h"
 #include "engine/job/ImageFiles.h"
 #include "engine/job/ImageParts.h"
 #include "engine/job/InputReading.h"

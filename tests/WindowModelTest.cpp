@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -357,6 +358,54 @@ TEST_F(WindowModel, EachCommandSaysItsOutcomeWithItsKind) {
         EXPECT_EQ(Face.Busy, 0);
     }
 }
+
+#ifdef BOWMEND_SWATHGEN
+// The window writes its result from memory, without the latitudes and longitudes: each
+// result of a geolocated swath says so once, naming the kind written and what keeps
+// them. A science file without geolocation (the window's own result) and a picture say
+// only where the result went.
+TEST_F(WindowModel, AResultOfAGeolocatedSwathSaysItsGeolocationIsNotInIt) {
+    const std::string swath = File("swath.nc");
+    const std::string make = std::string(BOWMEND_SWATHGEN) +
+                             " --supersample 1 --rows 40 --width 64 --grey \"" + swath + "\"";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const auto lost = [](const char* kind) {
+        return std::string("; its latitudes and longitudes are not in this ") + kind +
+               " result (bowmend-cli -of netCDF keeps them)";
+    };
+    const auto model = Model();
+    const auto process = [&](const std::string& input) {
+        model->Open(input);
+        model->SetClassIndex(Class1km);
+        model->Process();
+    };
+    const auto saveAs = [&](const std::string& name) {
+        Face.SaveAnswer = {File(name), 0};
+        model->SaveAs();
+    };
+    const struct {
+        const char* Step;
+        std::function<void()> Command;
+        std::string Said;
+    } steps[] = {
+        {"process", [&] { process("NETCDF:\"" + swath + "\":grey"); },
+         "W: File saved to: " + File("swath.grey.bowfix.tif") + lost("GeoTIFF")},
+        {"save as netCDF", [&] { saveAs("copy.nc"); },
+         "W: File saved to: " + File("copy.nc") + lost("netCDF")},
+        {"save as GeoTIFF", [&] { saveAs("copy.tif"); },
+         "W: File saved to: " + File("copy.tif") + lost("GeoTIFF")},
+        {"samples without geolocation", [&] { process(File("copy.tif")); },
+         "I: File saved to: " + File("copy.bowfix.tif")},
+        {"a picture", [&] { process(Write("pass.bmp", 30, 50)); },
+         "I: File saved to: " + File("pass.bowfix.bmp")},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Step);
+        s.Command();
+        EXPECT_EQ(Said(), std::vector<std::string>{s.Said});
+    }
+}
+#endif
 
 // Save As goes with the result: offered once there is one of the file shown, with the
 // formats of pictures, opening on the format of the name it suggests.

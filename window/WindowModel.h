@@ -155,6 +155,8 @@ private:
     TPlan ResultPlan(const std::string& output, int quality = JpegQuality) const;
     void WriteResult(const TPlan& plan);
     void WriteProcessResult();
+    // Where the result went, and what of the input it lacks.
+    void SaySaved(const std::string& path, TImageKind kind);
     void CorrectSamples(const TCorrectionSettings& settings, const TCorrectionHooks& hooks);
     void SaveResultAs();
     // Tells the face everything that may have changed.

@@ -56,7 +56,7 @@ void TWindowModel::WriteProcessResult() {
         if (e.Kind() != TErrorKind::Permission) throw;
         return elsewhere(e.what());
     }
-    FFace.Say("File saved to: " + plan.Output, TMessageKind::Information);
+    SaySaved(plan.Output, plan.OutputKind);
 }
 
 // The settings as the window shows them, and where the result goes: the plan of the
@@ -81,6 +81,18 @@ void TWindowModel::WriteResult(const TPlan& plan) {
         WriteResultImage(FState.ResultSamples, plan.Output, plan.OutputKind);
     else
         WriteResultImage(*FResult, plan.Output, plan.OutputKind, plan.Options.Quality);
+}
+
+// The window writes its result from memory, without the latitudes and longitudes a run
+// of the command line carries into netCDF: a result of a geolocated input says so.
+void TWindowModel::SaySaved(const std::string& path, TImageKind kind) {
+    const std::string lost =
+        ShowsSamples() ? GeolocationLostWarning(
+                             FindGeolocation(FState.FileName, FState.SourceSamples.Header()), kind,
+                             "bowmend-cli -of netCDF")
+                       : std::string();
+    if (lost.empty()) return FFace.Say("File saved to: " + path, TMessageKind::Information);
+    FFace.Say("File saved to: " + path + "; " + lost, TMessageKind::Warning);
 }
 
 void TWindowModel::RemoveBowTie(bool full) {
@@ -149,7 +161,7 @@ void TWindowModel::SaveResultAs() {
         plan.Options.Quality = *picked;
     }
     WriteResult(plan);
-    FFace.Say("File saved to: " + path, TMessageKind::Information);
+    SaySaved(path, plan.OutputKind);
 }
 
 void TWindowModel::Detect() {

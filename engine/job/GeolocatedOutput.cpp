@@ -19,6 +19,14 @@ bool ScienceContainer(const std::string& file) {
 
 }  // namespace
 
+std::string GeolocationLostWarning(const TGeolocationFound& found, TImageKind written,
+                                   std::string_view keeper) {
+    if (!found.LeftOut.empty()) return found.LeftOut;
+    if (!found.Arrays) return {};
+    return "its latitudes and longitudes are not in this " + std::string(KindName(written)) +
+           " result (" + std::string(keeper) + " keeps them)";
+}
+
 bool NetCdfByDefault(const TPlan& plan, bool geolocated) {
     return geolocated && !plan.Options.Format && plan.Options.Output.empty() &&
            HoldsSamples(plan.InputKind) && ScienceContainer(InputFile(plan));
@@ -27,11 +35,8 @@ bool NetCdfByDefault(const TPlan& plan, bool geolocated) {
 TGeolocatedOutput::TGeolocatedOutput(TPlan& plan, const TSampleHeader& source)
     : FFound(FindGeolocation(plan.Input, source)), FWidth(source.Width), FHeight(source.Height) {
     if (NetCdfByDefault(plan, FFound.Arrays.has_value())) AdoptOutputKind(plan, TImageKind::NetCDF);
-    if (!FFound.LeftOut.empty())
-        FWarning = FFound.LeftOut;
-    else if (FFound.Arrays && plan.OutputKind != TImageKind::NetCDF)
-        FWarning = "its latitudes and longitudes are not in this " +
-                   std::string(KindName(plan.OutputKind)) + " result (-of netCDF keeps them)";
+    if (plan.OutputKind != TImageKind::NetCDF || !FFound.LeftOut.empty())
+        FWarning = GeolocationLostWarning(FFound, plan.OutputKind, "-of netCDF");
 }
 
 TGeolocatedOutput::~TGeolocatedOutput() = default;

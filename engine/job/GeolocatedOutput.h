@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "GeolocationSource.h"
 #include "Plan.h"
@@ -36,6 +37,11 @@ private:
     std::string FWarning;
     std::unique_ptr<TGeolocationRows> FRows;
 };
+
+// Why a result of kind written holds none of the geolocation found, for the user; empty
+// where the input has none. keeper: how the user gets a result that keeps it.
+std::string GeolocationLostWarning(const TGeolocationFound& found, TImageKind written,
+                                   std::string_view keeper);
 
 // Whether the plan's result is written as netCDF when nobody named a format: a netCDF
 // or HDF input, with geolocation arrays, and no output or format named.
