@@ -158,6 +158,9 @@ TEST_F(GdalL1BTest, AFieldComesBackFromGeoTiffBitForBit) {
     // GeoTIFF numbers control points itself.
     for (std::size_t i = 0; i < field.Georeference.ControlPoints.size(); ++i)
         field.Georeference.ControlPoints[i].Id = std::to_string(i + 1);
+    // The geolocation arrays' names are read, never written: they name the input's arrays.
+    std::erase_if(field.Metadata,
+                  [](const TMetadataItem& item) { return item.Domain == "GEOLOCATION"; });
     ExpectSameImage(field, read);
     ExpectField(read, 0);
 }
