@@ -112,6 +112,9 @@ Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display"
 xvfb=$!
 within 300 test -s "$work/display" || { echo "skipped: Xvfb gave no display"; exit 77; }
 export DISPLAY=":$(head -1 "$work/display")"
+# The prefix's desktop process started with the build, on no display; a window asks it
+# for its desktop and would wait on it forever. Ended here, it starts again on this one.
+"$wine_run" taskkill /f /im explorer.exe >/dev/null 2>&1
 
 start=$(date +%s%N)
 "$wine_run" "$exe" --script "$(zpath "$work/script.txt")" --log "$(zpath "$log")" \
